@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libboost-filesystem-dev
   libglfw3-dev libglew-dev libgl-dev
   libstb-dev fonts-dejavu-core
-  xvfb xdotool x11-utils liblo-tools
+  xvfb xdotool x11-utils liblo-tools libx11-dev
 )
 
 missing=()

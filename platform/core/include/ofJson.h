@@ -8,14 +8,24 @@
 
 using ofJson = nlohmann::json;
 
-// Reads and parses the file at the resolved path. Logs under "ofLoadJson" and returns a
-// discarded (no value) document when the file is missing or its text is not JSON.
+// Reads and parses the file at the resolved path; text after the first complete value is
+// ignored. Logs under "ofLoadJson" with the resolved path (a relative name shown relative to
+// the working folder) and returns a discarded (no value) document when the file is missing,
+// cannot be read, or its text is not one whole JSON value from its start.
 ofJson ofLoadJson(const std::string& filename);
 
-// Writes the document in pretty form (four blanks, no final newline), creating missing folders.
-// Returns false, leaving any earlier file unchanged, when it cannot.
+// Writes the document in pretty form (four blanks, members in byte order, no final newline),
+// creating missing folders. The new text goes to a temporary file beside the old one, which is
+// flushed to disk and then renamed over it, so a save that fails anywhere leaves the old file
+// byte for byte as it was; it logs one error line and returns false.
 bool ofSavePrettyJson(const std::string& filename, const ofJson& document);
 
-// A group's parameters into and out of the group's member of a document.
-void ofSerialize(ofJson& document, const ofParameterGroup& group);
+// Sets the group's member of the document to the group's values as strings, keeping the
+// member's other keys and the document's other members. The document must be an object, null
+// or hold no value, and the group's member an object, null or absent; otherwise nothing is
+// changed and false is returned.
+bool ofSerialize(ofJson& document, const ofParameterGroup& group);
+
+// Assigns, in the group's order, each parameter whose name the group's member holds; listeners
+// run before the next name is read. Nothing is clamped.
 void ofDeserialize(const ofJson& document, ofParameterGroup& group);

@@ -1,0 +1,106 @@
+// What make_scene writes, read back the way the simulated Kinect reads it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "scene_file.h"
+
+namespace {
+
+class MakeScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kz-make-scene-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    int run(const std::string& arguments) {
+        const std::string command = std::string(MAKE_SCENE_PATH) + " --out " + out().string() + " " + arguments + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::filesystem::path out() const { return folder / "scene.kzs"; }
+
+    Scene read() {
+        std::string error;
+        auto scene = readScene(out().string(), error);
+        EXPECT_TRUE(scene) << error;
+        return scene ? *scene : Scene{};
+    }
+
+    std::filesystem::path folder;
+};
+
+std::uint16_t at(const std::vector<std::uint16_t>& frame, int x, int y) { return frame[std::size_t(y) * 640 + std::size_t(x)]; }
+
+TEST_F(MakeScene, PersonStandsOverTheBackgroundWithDropouts) {
+    ASSERT_EQ(run("--frames 3 --background 3500 --person 320,1500 --dropout 0.1 --seed 7"), 0);
+    const Scene scene = read();
+    ASSERT_EQ(scene.frames.size(), 3u);
+    EXPECT_EQ(scene.width, 640);
+    EXPECT_EQ(scene.height, 480);
+    EXPECT_EQ(scene.channels, 1);
+
+    for (const auto& bytes : scene.frames) {
+        const auto frame = depthFrameMillimetres(bytes);
+        std::size_t person = 0, background = 0, dropouts = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const auto distance = at(frame, x, y);
+                // 0.5 m × 1.7 m at 1.5 m is 193 × 480 pixels around column 320 (clipped rows).
+                const bool inside = x >= 320 - 96 && x < 320 + 97;
+                if (distance == 0) {
+                    ++dropouts;
+                } else {
+                    EXPECT_EQ(distance, inside ? 1500 : 3500) << "at " << x << "," << y;
+                    ++(inside ? person : background);
+                }
+            }
+        }
+        EXPECT_NEAR(double(dropouts) / (640 * 480), 0.1, 0.01);
+        EXPECT_GT(person, 0u);
+        EXPECT_GT(background, 0u);
+    }
+}
+
+TEST_F(MakeScene, BoxesMoveEachFrameAndAreClippedToTheImage) {
+    ASSERT_EQ(run("--frames 2 --box 630,0,20,10,1000,-20,5"), 0);
+    const Scene scene = read();
+    ASSERT_EQ(scene.frames.size(), 2u);
+    const auto first = depthFrameMillimetres(scene.frames[0]);
+    const auto second = depthFrameMillimetres(scene.frames[1]);
+    EXPECT_EQ(at(first, 639, 9), 1000);
+    EXPECT_EQ(at(first, 629, 0), 0);
+    EXPECT_EQ(at(second, 610, 5), 1000);
+    EXPECT_EQ(at(second, 629, 14), 1000);
+    EXPECT_EQ(at(second, 630, 5), 0);
+    EXPECT_EQ(at(second, 610, 4), 0);
+}
+
+TEST_F(MakeScene, ColourSceneHoldsRgbBytes) {
+    ASSERT_EQ(run("--color 10,20,30"), 0);
+    const Scene scene = read();
+    ASSERT_EQ(scene.frames.size(), 1u);
+    EXPECT_EQ(scene.channels, 3);
+    const auto& frame = scene.frames[0];
+    ASSERT_EQ(frame.size(), 640u * 480 * 3);
+    EXPECT_EQ(frame[0], 10);
+    EXPECT_EQ(frame[1], 20);
+    EXPECT_EQ(frame[2], 30);
+    EXPECT_EQ(frame[frame.size() - 1], 30);
+}
+
+TEST_F(MakeScene, RefusesWhatItCannotReadAndWritesNothing) {
+    for (const char* arguments : {"--box 1,2,3", "--dropout 2", "--frames 0", "--person 320,0", "--colour 1,2,3"}) {
+        EXPECT_EQ(run(arguments), 2) << arguments;
+        EXPECT_FALSE(std::filesystem::exists(out())) << arguments;
+    }
+}
+
+}  // namespace

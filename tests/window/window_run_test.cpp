@@ -1,0 +1,151 @@
+// The runner's lifecycle seen from outside: how a run ends, what the application is told,
+// the window's title and the input it receives.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include "window_harness.h"
+
+namespace {
+
+using namespace window_harness;
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string problem = display_problem();
+        ASSERT_TRUE(problem.empty()) << problem;
+        ASSERT_TRUE(park_real_pointer());
+    }
+
+    // Starts the probe with its own title and waits until its loop has shown three frames.
+    std::unique_ptr<ChildProcess> start_probe(const std::string& title) {
+        auto probe = std::make_unique<ChildProcess>(std::vector<std::string>{KZ_WINDOW_PROBE, "run", title}, folder_.path());
+        EXPECT_TRUE(probe->started());
+        EXPECT_TRUE(probe->wait_for_line("running")) << probe->standard_output() << probe->standard_error();
+        return probe;
+    }
+
+    TempFolder folder_;
+};
+
+struct EndingCase {
+    const char* name;
+    std::function<void(ChildProcess&, unsigned long window)> end_run;
+    int runner_status;  // what ofRunApp returns; the process itself always ends with 0
+};
+
+// Named in test output by its case, not by its bytes.
+void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.name; }
+
+class WindowRunEnding : public WindowRun, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(WindowRunEnding, RunsExitOnceThenDestroysTheAppBeforeTheRunnerReturns) {
+    const EndingCase& ending = GetParam();
+    const std::string title = std::string("window probe ") + ending.name;
+    auto probe = start_probe(title);
+    const auto window = find_window(probe->pid(), title);
+    ASSERT_TRUE(window) << "no window titled \"" << title << "\"";
+
+    ending.end_run(*probe, *window);
+
+    const auto status = probe->wait_for_exit();
+    ASSERT_TRUE(status) << "the run did not end:\n" << probe->standard_output();
+    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
+    const auto lines = probe->output_lines();
+    EXPECT_EQ(count_of(lines, "exit"), 1u) << probe->standard_output();
+    EXPECT_EQ(count_of(lines, "destroyed"), 1u);
+    EXPECT_EQ(count_of(lines, "update after exit"), 0u);
+    EXPECT_EQ(count_of(lines, "draw after exit"), 0u);
+    const std::string returned = "ofRunApp returned " + std::to_string(ending.runner_status);
+    EXPECT_LT(index_of(lines, "setup"), index_of(lines, "exit"));
+    EXPECT_LT(index_of(lines, "exit"), index_of(lines, "destroyed"));
+    EXPECT_LT(index_of(lines, "destroyed"), index_of(lines, returned)) << probe->standard_output();
+    EXPECT_EQ(lines.back(), returned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayToEnd, WindowRunEnding,
+    ::testing::Values(
+        EndingCase{"Escape", [](ChildProcess&, unsigned long window) { ASSERT_TRUE(send_key_press(window, "Escape")); }, 0},
+        EndingCase{"CloseControl", [](ChildProcess&, unsigned long window) { ASSERT_TRUE(send_close_request(window)); }, 0},
+        EndingCase{"SIGTERM", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGTERM); }, SIGTERM},
+        EndingCase{"SIGINT", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGINT); }, SIGINT},
+        EndingCase{"SIGQUIT", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGQUIT); }, SIGQUIT},
+        EndingCase{"SIGHUP", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGHUP); }, SIGHUP},
+        EndingCase{"SIGABRT", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGABRT); }, SIGABRT}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowRun, WindowBearsTheTitleTheApplicationSets) {
+    auto probe = start_probe("kinect zones velmora");
+    const auto window = find_window(probe->pid(), "kinect zones velmora");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window_title(*window), "kinect zones velmora");
+    probe->send_signal(SIGTERM);
+    EXPECT_TRUE(probe->wait_for_exit());
+}
+
+TEST_F(WindowRun, DeliversKeysAsCharactersAndNamedCodes) {
+    const std::string title = "window probe keys";
+    auto probe = start_probe(title);
+    const auto window = find_window(probe->pid(), title);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(send_keys(*window, {"a", "shift+b", "Return", "BackSpace", "Delete", "Left", "Tab"}));
+    ASSERT_TRUE(probe->wait_for_line("keyPressed key=9 codepoint=0")) << probe->standard_output();
+
+    const auto lines = probe->output_lines();
+    const std::vector<std::string> expected_presses{
+        "keyPressed key=97 codepoint=97",  // typed characters carry their codepoint
+        "keyPressed key=66 codepoint=66",  // as typed, with Shift
+        "keyPressed key=13 codepoint=0",   // OF_KEY_RETURN
+        "keyPressed key=8 codepoint=0",    // OF_KEY_BACKSPACE
+        "keyPressed key=127 codepoint=0",  // OF_KEY_DEL
+        "keyPressed key=356 codepoint=0",  // OF_KEY_LEFT
+        "keyPressed key=9 codepoint=0",    // OF_KEY_TAB
+    };
+    std::size_t previous = 0;
+    for (const auto& press : expected_presses) {
+        const std::size_t at = index_of(lines, press);
+        ASSERT_LT(at, lines.size()) << "missing \"" << press << "\" in\n" << probe->standard_output();
+        EXPECT_GE(at, previous) << press << " out of order";
+        EXPECT_EQ(count_of(lines, press), 1u) << press;
+        previous = at;
+    }
+    EXPECT_EQ(count_of(lines, "keyReleased key=97"), 1u);
+    EXPECT_EQ(count_of(lines, "keyReleased key=66"), 1u);
+    EXPECT_EQ(count_of(lines, "keyReleased key=13"), 1u);
+    probe->send_signal(SIGTERM);
+    EXPECT_TRUE(probe->wait_for_exit());
+}
+
+TEST_F(WindowRun, DeliversPointerMovesPressesDragsAndReleases) {
+    const std::string title = "window probe pointer";
+    auto probe = start_probe(title);
+    const auto window = find_window(probe->pid(), title);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(send_pointer_motion(*window, 30, 40));
+    ASSERT_TRUE(send_button(*window, 30, 40, 1, true));
+    ASSERT_TRUE(send_pointer_motion(*window, 35, 45, kLeftButtonHeld));
+    ASSERT_TRUE(send_button(*window, 35, 45, 1, false));
+    ASSERT_TRUE(send_click(*window, 50, 60, 3));
+    ASSERT_TRUE(probe->wait_for_line("mouseReleased 50 60 2")) << probe->standard_output();
+
+    const auto lines = probe->output_lines();
+    const std::vector<std::string> expected{
+        "mouseMoved 30 40",     "mousePressed 30 40 0",  "mouseDragged 35 45 0", "mouseReleased 35 45 0",
+        "mouseMoved 50 60",     "mousePressed 50 60 2",  "mouseReleased 50 60 2",
+    };
+    std::size_t previous = 0;
+    for (const auto& line : expected) {
+        const std::size_t at = index_of(lines, line);
+        ASSERT_LT(at, lines.size()) << "missing \"" << line << "\" in\n" << probe->standard_output();
+        EXPECT_GE(at, previous) << line << " out of order";
+        previous = at;
+    }
+    probe->send_signal(SIGTERM);
+    EXPECT_TRUE(probe->wait_for_exit());
+}
+
+}  // namespace
