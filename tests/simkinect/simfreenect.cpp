@@ -87,7 +87,7 @@ const freenect_video_format videoFormats[] = {FREENECT_VIDEO_RGB, FREENECT_VIDEO
 
 struct _freenect_device {
     freenect_context* context = nullptr;
-    SimDevice spec;
+    SimDevice profile;
     void* user = nullptr;
     freenect_depth_cb depthCallback = nullptr;
     freenect_video_cb videoCallback = nullptr;
@@ -96,7 +96,7 @@ struct _freenect_device {
     freenect_raw_tilt_state tilt{};
     bool stallPending = false;
 
-    bool silent() const { return spec.frameLimit >= 0 && depth.delivered >= spec.frameLimit; }
+    bool silent() const { return profile.frameLimit >= 0 && depth.delivered >= profile.frameLimit; }
 };
 
 struct _freenect_context {
@@ -124,7 +124,7 @@ struct _freenect_context {
     }
 
     bool isOpen(const std::string& serial) const {
-        return std::any_of(openDevices.begin(), openDevices.end(), [&](const auto& device) { return device->spec.serial == serial; });
+        return std::any_of(openDevices.begin(), openDevices.end(), [&](const auto& device) { return device->profile.serial == serial; });
     }
 
     void fill(Stream& stream, bool isDepth) {
@@ -155,7 +155,7 @@ struct _freenect_context {
             for (const bool isDepth : {true, false}) {
                 Stream& stream = isDepth ? device.depth : device.video;
                 if (!stream.running || now < stream.nextDue || device.silent()) continue;
-                if (!isDepth && device.spec.withoutColour) continue;
+                if (!isDepth && device.profile.withoutColour) continue;
                 // Keep the pace; after a long stall start afresh rather than burst.
                 stream.nextDue += framePeriod();
                 if (stream.nextDue < now) stream.nextDue = now + framePeriod();
@@ -163,7 +163,7 @@ struct _freenect_context {
                 void* frame = stream.buffer();
                 ++stream.delivered;
                 deliveredAny = true;
-                if (device.spec.stallSeconds > 0 && device.depth.delivered + device.video.delivered == 1) device.stallPending = true;
+                if (device.profile.stallSeconds > 0 && device.depth.delivered + device.video.delivered == 1) device.stallPending = true;
                 if (isDepth && device.depthCallback != nullptr) device.depthCallback(&device, frame, timestamp);
                 if (!isDepth && device.videoCallback != nullptr) device.videoCallback(&device, frame, timestamp);
             }
@@ -176,7 +176,7 @@ struct _freenect_context {
         for (const auto& device : openDevices) {
             if (device->silent()) continue;
             if (device->depth.running) deadline = std::min(deadline, device->depth.nextDue);
-            if (device->video.running && !device->spec.withoutColour) deadline = std::min(deadline, device->video.nextDue);
+            if (device->video.running && !device->profile.withoutColour) deadline = std::min(deadline, device->video.nextDue);
         }
         return deadline;
     }
@@ -186,7 +186,7 @@ struct _freenect_context {
         for (auto& device : openDevices) {
             if (device->stallPending) {
                 device->stallPending = false;
-                return device->spec.stallSeconds;
+                return device->profile.stallSeconds;
             }
         }
         return 0;
@@ -234,10 +234,10 @@ bool loadScenes(freenect_context& context, std::string& error) {
     return true;
 }
 
-freenect_device* openSimDevice(freenect_context* context, const SimDevice& spec) {
+freenect_device* openSimDevice(freenect_context* context, const SimDevice& profile) {
     auto device = std::make_unique<freenect_device>();
     device->context = context;
-    device->spec = spec;
+    device->profile = profile;
     device->depth.mode = depthMode(FREENECT_DEPTH_MM);
     device->video.mode = videoMode(FREENECT_VIDEO_RGB);
     device->tilt.tilt_angle = std::int8_t(std::lround(context->config.tiltDegrees * 2));
@@ -339,18 +339,18 @@ int freenect_open_device(freenect_context* ctx, freenect_device** dev, int index
     std::lock_guard lock(ctx->mutex);
     const auto devices = ctx->present();
     if (index < 0 || std::size_t(index) >= devices.size()) return -1;
-    const SimDevice& spec = *devices[std::size_t(index)];
-    if (spec.failsToOpen || ctx->isOpen(spec.serial)) return -1;
-    *dev = openSimDevice(ctx, spec);
+    const SimDevice& profile = *devices[std::size_t(index)];
+    if (profile.failsToOpen || ctx->isOpen(profile.serial)) return -1;
+    *dev = openSimDevice(ctx, profile);
     return 0;
 }
 
 int freenect_open_device_by_camera_serial(freenect_context* ctx, freenect_device** dev, const char* camera_serial) {
     std::lock_guard lock(ctx->mutex);
-    for (const SimDevice* spec : ctx->present()) {
-        if (camera_serial == nullptr || spec->serial != camera_serial) continue;
-        if (spec->failsToOpen || ctx->isOpen(spec->serial)) return -1;
-        *dev = openSimDevice(ctx, *spec);
+    for (const SimDevice* profile : ctx->present()) {
+        if (camera_serial == nullptr || profile->serial != camera_serial) continue;
+        if (profile->failsToOpen || ctx->isOpen(profile->serial)) return -1;
+        *dev = openSimDevice(ctx, *profile);
         return 0;
     }
     return -1;
