@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,12 +56,11 @@ constexpr Rgb kFill{40, 170, 220};
 class PanelWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string problem = display_problem();
-        ASSERT_TRUE(problem.empty()) << problem;
+        ASSERT_TRUE(x_server_.problem().empty()) << x_server_.problem();
         app_ = std::make_unique<ChildProcess>(std::vector<std::string>{KZ_GUI_WINDOW_APP, frame_path().string()},
-                                              folder_.path());
+                                              folder_.path(), x_server_.display());
         ASSERT_TRUE(app_->started());
-        const auto found = find_window(app_->pid(), "gui panel window test");
+        const auto found = find_window(x_server_.display(), app_->pid(), "gui panel window test");
         ASSERT_TRUE(found) << app_->standard_error();
         window_ = *found;
         ASSERT_TRUE(app_->wait_for_line("ready")) << app_->standard_output() << app_->standard_error();
@@ -72,15 +72,16 @@ protected:
 
     std::filesystem::path frame_path() const { return folder_.path() / "frame.ppm"; }
     Frame saved_frame() {
-        EXPECT_TRUE(send_keys(window_, {"s"}).succeeded());
+        EXPECT_TRUE(send_keys(window_, {"s"}));
         const std::string saved = "frame saved " + std::to_string(++frames_saved_);
         EXPECT_TRUE(app_->wait_for_line(saved)) << app_->standard_output();
         return Frame(frame_path());
     }
 
+    PrivateXServer x_server_;
     TempFolder folder_;
     std::unique_ptr<ChildProcess> app_;
-    unsigned long window_ = 0;
+    XWindow window_;
     int frames_saved_ = 0;
 };
 
@@ -89,7 +90,7 @@ TEST_F(PanelWindowTest, ClicksAndTypingAssignTheBoundParameters) {
     ASSERT_TRUE(app_->wait_for_line("flag=1")) << app_->standard_output();
 
     ASSERT_TRUE(send_click(window_, 110, kNameY));
-    ASSERT_TRUE(send_keys(window_, {"x", "y", "BackSpace", "z", "Return"}).succeeded());
+    ASSERT_TRUE(send_keys(window_, {"x", "y", "BackSpace", "z", "Return"}));
     ASSERT_TRUE(app_->wait_for_line("name=abcxz")) << app_->standard_output();
 
     ASSERT_TRUE(send_click(window_, 10 + 150, kAmountY));

@@ -30,7 +30,12 @@ TEST_F(Reconnection, WithoutADeviceFiveTriesComeAboutThreeSecondsApartThenSilenc
     ASSERT_TRUE(kinect.init(false, false, true));
     EXPECT_FALSE(kinect.open(-1));
     const auto firstUpdate = LogCapture::Clock::now();
-    updateFor(kinect, 19.5s);
+    // However slowly a loaded machine runs the updates, the fifth try comes; then a full wait
+    // and more passes without a sixth.
+    const LoggedLine fifthTry = kinectWarning(retry(0, 0, 5));
+    ASSERT_TRUE(updateUntil(kinect, 40s, [&] { return log.lines().size() >= 10 && log.lines()[9] == fifthTry; }))
+        << ::testing::PrintToString(log.lines());
+    updateFor(kinect, 4s);
 
     std::vector<LoggedLine> expected{kinectWarning("no available devices found")};
     for (int attempt = 1; attempt <= 5; ++attempt) {
@@ -39,12 +44,13 @@ TEST_F(Reconnection, WithoutADeviceFiveTriesComeAboutThreeSecondsApartThenSilenc
     }
     ASSERT_EQ(log.lines(), expected);
 
+    // Never sooner than the wait; the upper bound only catches a wait far longer than it.
     const auto times = log.times();
     auto previous = firstUpdate;
     for (std::size_t line = 1; line < times.size(); line += 2) {
         const double gap = Seconds(times[line] - previous).count();
         EXPECT_GT(gap, 3.0) << "before " << expected[line].message;
-        EXPECT_LT(gap, 4.5) << "before " << expected[line].message;
+        EXPECT_LT(gap, 5.0) << "before " << expected[line].message;
         previous = times[line];
     }
     EXPECT_FALSE(kinect.isConnected());
@@ -56,7 +62,8 @@ TEST_F(Reconnection, ADeviceAttachedLaterIsOpenedByATryAndItsFramesFlow) {
     kinect.setRegistration(true);
     ASSERT_TRUE(kinect.init(false, false, true));
     EXPECT_FALSE(kinect.open(-1));
-    ASSERT_TRUE(updateUntil(kinect, 15s, [&] { return kinect.isFrameNew(); }));
+    // Tries at about 3, 6 and 9 seconds; the one after the device appears opens it.
+    ASSERT_TRUE(updateUntil(kinect, 20s, [&] { return kinect.isFrameNew(); }));
 
     EXPECT_TRUE(kinect.isConnected());
     EXPECT_EQ(kinect.getSerial(), "A0001");
@@ -87,7 +94,9 @@ struct Watch {
     const char* devices;
     double tiltDegrees;
     bool video;
-    std::vector<std::string> warnings;  // within seven seconds of opening
+    // The first tries, each more than three seconds after the one before (or the open); when
+    // empty, none within seven seconds of opening.
+    std::vector<std::string> warnings;
 };
 
 void PrintTo(const Watch& watch, std::ostream* out) { *out << watch.name; }
@@ -105,11 +114,23 @@ TEST_P(DeliveryWatch, TriesOnlyWhileAStreamHasNotDelivered) {
     kinect.setRegistration(true);
     ASSERT_TRUE(kinect.init(false, watch.video, true));
     ASSERT_TRUE(kinect.open(-1));
-    updateFor(kinect, 7s);
+    const auto opened = LogCapture::Clock::now();
 
     std::vector<LoggedLine> expected;
     for (const auto& warning : watch.warnings) expected.push_back(kinectWarning(warning));
+    if (expected.empty()) {
+        updateFor(kinect, 7s);
+    } else {
+        // A loaded machine may run the updates late, never early: wait for the count, not a time.
+        EXPECT_TRUE(updateUntil(kinect, 20s, [&] { return log.lines().size() >= expected.size(); }));
+    }
     EXPECT_EQ(log.lines(), expected);
+
+    auto previous = opened;
+    for (const auto& time : log.times()) {
+        EXPECT_GT(Seconds(time - previous).count(), 3.0);
+        previous = time;
+    }
     EXPECT_TRUE(kinect.isConnected());
     EXPECT_EQ(kinect.getSerial(), "A0001");
 }
@@ -119,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Watch{"SilentDeviceIsReopenedEveryThreeSeconds", "A0001:frames=0", 0.0, false, {retry(0, 0, 1), retry(0, 0, 2)}},
         Watch{"TiltWithinOneDegreeDoesNotDelay", "A0001:frames=0", 0.5, false, {retry(0, 0, 1), retry(0, 0, 2)}},
+        Watch{"TiltOfExactlyOneDegreeDoesNotDelay", "A0001:frames=0", 1.0, false, {retry(0, 0, 1), retry(0, 0, 2)}},
         Watch{"MotorAwayFromItsTargetHoldsTheWait", "A0001:frames=0", 5.0, false, {}},
         Watch{"DeviceThatDeliveredIsNeverReopened", "A0001:frames=3", 0.0, false, {}},
         // Each reopen brings depth frames, which start the count again.

@@ -124,6 +124,7 @@ const PixelCase kScene[] = {
 
 // One run of the probe for the whole suite: the frame, its output, or what went wrong.
 struct FrameRun {
+    PrivateXServer x_server;
     TempFolder folder;
     std::string problem;
     std::string standard_output;
@@ -135,10 +136,10 @@ class WindowFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         run_ = std::make_unique<FrameRun>();
-        run_->problem = display_problem();
+        run_->problem = run_->x_server.problem();
         if (!run_->problem.empty()) return;
         const auto ppm = run_->folder.path() / "frame.ppm";
-        ChildProcess probe({KZ_WINDOW_PROBE, "frame", ppm.string()}, run_->folder.path());
+        ChildProcess probe({KZ_WINDOW_PROBE, "frame", ppm.string()}, run_->folder.path(), run_->x_server.display());
         const bool saved = probe.wait_for_line("frame saved");
         probe.send_signal(SIGTERM);
         const auto status = probe.wait_for_exit();

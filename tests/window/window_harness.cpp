@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -49,7 +49,7 @@ ExitStatus decode(int wait_status) {
 // Opens the display for one request and closes it again, so that every request stands alone.
 class DisplayConnection {
 public:
-    DisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+    explicit DisplayConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
     ~DisplayConnection() {
         if (display_ != nullptr) XCloseDisplay(display_);
     }
@@ -57,17 +57,26 @@ public:
     DisplayConnection& operator=(const DisplayConnection&) = delete;
     Display* get() const { return display_; }
 
-    // Sent with no event mask: X then delivers it to the client that created the window.
-    bool send(unsigned long window, XEvent& event) const {
-        if (display_ == nullptr) return false;
-        const Status sent = XSendEvent(display_, Window(window), False, NoEventMask, &event);
-        XSync(display_, False);
-        return sent != 0;
-    }
-
 private:
     Display* display_;
 };
+
+// The test process's environment with DISPLAY replaced by display, or dropped when it is empty.
+std::vector<std::string> environment_on(const std::string& display) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with("DISPLAY=")) variables.emplace_back(*variable);
+    }
+    if (!display.empty()) variables.push_back("DISPLAY=" + display);
+    return variables;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& string : strings) pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 std::string escape_regex(const std::string& text) {
     std::string escaped;
@@ -79,16 +88,6 @@ std::string escape_regex(const std::string& text) {
 }
 
 }  // namespace
-
-std::string display_problem() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
-        return "DISPLAY is not set: the window tests need an X server; run them through scripts/test.sh, "
-               "which starts Xvfb for the whole test run";
-    DisplayConnection connection;
-    if (connection.get() == nullptr) return std::string("cannot open the X display ") + display;
-    return {};
-}
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kz-window-XXXXXX").string();
@@ -105,7 +104,8 @@ std::string describe(const ExitStatus& status) {
     return "killed by signal " + std::to_string(status.signal);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder,
+                           const std::string& display) {
     static std::atomic<int> started_count{0};
     const std::string stem = "child-" + std::to_string(++started_count);
     stdout_path_ = output_folder / (stem + ".out");
@@ -115,11 +115,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> arguments;
-    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
+    std::vector<std::string> arguments = argv;
+    std::vector<std::string> environment = environment_on(display);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ) == 0) pid_ = pid;
+    if (posix_spawnp(&pid, arguments[0].c_str(), &actions, nullptr, c_strings(arguments).data(),
+                     c_strings(environment).data()) == 0)
+        pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -165,10 +166,46 @@ std::string ChildProcess::standard_error() const { return read_file(stderr_path_
 
 std::vector<std::string> ChildProcess::output_lines() const { return split_lines(standard_output()); }
 
-CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+// Xvfb picks a free display number itself and writes it, once it accepts clients, to the
+// -displayfd descriptor: here its standard output, which it does not otherwise use. That
+// leaves no race with parallel tests over a number chosen beforehand.
+PrivateXServer::PrivateXServer(std::chrono::milliseconds start_timeout)
+    : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log_folder_.path(), "") {
+    if (!server_.started()) {
+        problem_ = "cannot start Xvfb, which the window tests need (scripts/install-deps.sh installs it)";
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + start_timeout;
+    for (;;) {
+        const std::string written = server_.standard_output();
+        if (written.ends_with('\n')) {
+            display_ = ":" + written.substr(0, written.size() - 1);
+            return;
+        }
+        if (const auto status = server_.wait_for_exit(0ms)) {
+            problem_ = "Xvfb " + describe(*status) + " before accepting clients:\n" + server_.standard_error();
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            problem_ = "Xvfb did not accept clients within " + std::to_string(start_timeout.count()) + " ms:\n" +
+                       server_.standard_error();
+            return;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+// Ended with SIGTERM so that it removes its lock file and socket; killed if it lingers.
+PrivateXServer::~PrivateXServer() {
+    server_.send_signal(SIGTERM);
+    server_.wait_for_exit(5s);
+}
+
+CommandResult run_command(const std::string& display, const std::vector<std::string>& argv,
+                          std::chrono::milliseconds timeout) {
     TempFolder folder;
     CommandResult result;
-    ChildProcess command(argv, folder.path());
+    ChildProcess command(argv, folder.path(), display);
     if (!command.started()) return result;
     if (const auto status = command.wait_for_exit(timeout)) {
         result.finished = true;
@@ -179,144 +216,81 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
     return result;
 }
 
-std::optional<unsigned long> find_window(pid_t pid, const std::string& title, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const std::vector<std::string> search{"xdotool", "search", "--sync", "--all", "--pid", std::to_string(pid),
-                                          "--name", "^" + escape_regex(title) + "$"};
-    // xdotool gives up with BadWindow when some other window vanishes while it looks through
-    // them all, which happens whenever other tests share the X server; so look again.
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms) return std::nullopt;
-        const CommandResult found = run_command(search, left);
-        const auto lines = split_lines(found.output);
-        if (found.succeeded() && !lines.empty())
-            return std::stoul(lines.front());
-        if (!found.finished) return std::nullopt;
-        std::this_thread::sleep_for(kPollInterval);
-    }
+std::optional<XWindow> find_window(const std::string& display, pid_t pid, const std::string& title,
+                                   std::chrono::milliseconds timeout) {
+    const CommandResult found = run_command(
+        display,
+        {"xdotool", "search", "--sync", "--all", "--pid", std::to_string(pid), "--name", "^" + escape_regex(title) + "$"},
+        timeout);
+    const auto lines = split_lines(found.output);
+    if (!found.succeeded() || lines.empty()) return std::nullopt;
+    return XWindow{display, std::stoul(lines.front())};
 }
 
-std::string window_title(unsigned long window) {
-    const CommandResult name = run_command({"xdotool", "getwindowname", std::to_string(window)});
+std::string window_title(const XWindow& window) {
+    const CommandResult name = run_command(window.display, {"xdotool", "getwindowname", std::to_string(window.id)});
     const auto lines = split_lines(name.output);
     return lines.empty() ? std::string() : lines.front();
 }
 
 namespace {
 
-struct KeyStroke {
-    KeyCode keycode = 0;
-    unsigned int modifiers = 0;
-};
-
-std::optional<KeyStroke> parse_key(Display* display, const std::string& name) {
-    KeyStroke stroke;
-    std::string rest = name;
-    for (std::size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
-        const std::string modifier = rest.substr(0, plus);
-        rest = rest.substr(plus + 1);
-        if (modifier == "shift") stroke.modifiers |= ShiftMask;
-        else if (modifier == "ctrl" || modifier == "control") stroke.modifiers |= ControlMask;
-        else if (modifier == "alt") stroke.modifiers |= Mod1Mask;
-        else return std::nullopt;
-    }
-    const KeySym keysym = XStringToKeysym(rest.c_str());
-    if (keysym == NoSymbol) return std::nullopt;
-    stroke.keycode = XKeysymToKeycode(display, keysym);
-    if (stroke.keycode == 0) return std::nullopt;
-    return stroke;
+// xdotool given no window: input through XTEST, as from the keyboard and the mouse.
+bool xdotool(const XWindow& window, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    return run_command(window.display, arguments).succeeded();
 }
 
-bool send_key_event(const DisplayConnection& connection, unsigned long window, const KeyStroke& stroke, bool pressed) {
-    XEvent event{};
-    event.xkey.type = pressed ? KeyPress : KeyRelease;
-    event.xkey.window = Window(window);
-    event.xkey.root = DefaultRootWindow(connection.get());
-    event.xkey.time = CurrentTime;
-    event.xkey.state = stroke.modifiers;
-    event.xkey.keycode = stroke.keycode;
-    event.xkey.same_screen = True;
-    return connection.send(window, event);
+// There is no window manager to give a new window the focus, so give it to the window first;
+// --sync waits until the server has.
+bool focus_then(const XWindow& window, const std::string& command, const std::vector<std::string>& keys) {
+    if (!xdotool(window, {"windowfocus", "--sync", std::to_string(window.id)})) return false;
+    std::vector<std::string> arguments{command};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return xdotool(window, arguments);
 }
 
-bool send_strokes(unsigned long window, const std::vector<std::string>& keys, bool release) {
-    DisplayConnection connection;
-    if (connection.get() == nullptr) return false;
-    for (const auto& key : keys) {
-        const auto stroke = parse_key(connection.get(), key);
-        if (!stroke || !send_key_event(connection, window, *stroke, true)) return false;
-        if (release && !send_key_event(connection, window, *stroke, false)) return false;
-    }
-    return true;
+// The motion, then what follows it, in one xdotool run. Not mousemove --sync: this xdotool
+// waits forever for a motion when the pointer is already where it is sent. Nor is it needed:
+// xdotool ends only after the server has taken its requests, so input stays in order.
+std::vector<std::string> move_then(const XWindow& window, int x, int y, std::vector<std::string> then) {
+    std::vector<std::string> arguments{"mousemove", "--window", std::to_string(window.id), std::to_string(x),
+                                       std::to_string(y)};
+    arguments.insert(arguments.end(), then.begin(), then.end());
+    return arguments;
 }
 
 }  // namespace
 
-bool send_keys(unsigned long window, const std::vector<std::string>& keys) { return send_strokes(window, keys, true); }
+bool send_keys(const XWindow& window, const std::vector<std::string>& keys) { return focus_then(window, "key", keys); }
 
-bool send_key_press(unsigned long window, const std::string& key) { return send_strokes(window, {key}, false); }
+bool send_key_press(const XWindow& window, const std::string& key) { return focus_then(window, "keydown", {key}); }
 
-bool send_close_request(unsigned long window) {
-    DisplayConnection connection;
-    if (connection.get() == nullptr) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window);
-    event.xclient.message_type = XInternAtom(connection.get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(connection.get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    return connection.send(window, event);
-}
-
-bool park_real_pointer() {
-    DisplayConnection connection;
+bool send_close_request(const XWindow& window) {
+    DisplayConnection connection(window.display);
     Display* display = connection.get();
     if (display == nullptr) return false;
-    const int screen = DefaultScreen(display);
-    XWarpPointer(display, None, RootWindow(display, screen), 0, 0, 0, 0, DisplayWidth(display, screen) - 1,
-                 DisplayHeight(display, screen) - 1);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window.id);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    // Sent with no event mask: X then delivers it to the client that created the window.
+    const Status sent = XSendEvent(display, Window(window.id), False, NoEventMask, &event);
     XSync(display, False);
-    return true;
+    return sent != 0;
 }
 
-bool send_pointer_motion(unsigned long window, int x, int y, unsigned int held_buttons) {
-    DisplayConnection connection;
-    if (connection.get() == nullptr) return false;
-    XEvent event{};
-    event.xmotion.type = MotionNotify;
-    event.xmotion.window = Window(window);
-    event.xmotion.root = DefaultRootWindow(connection.get());
-    event.xmotion.x = x;
-    event.xmotion.y = y;
-    event.xmotion.x_root = x;
-    event.xmotion.y_root = y;
-    event.xmotion.state = held_buttons;
-    event.xmotion.same_screen = True;
-    return connection.send(window, event);
+bool send_pointer_motion(const XWindow& window, int x, int y) { return xdotool(window, move_then(window, x, y, {})); }
+
+bool send_button(const XWindow& window, int x, int y, unsigned int button, bool pressed) {
+    return xdotool(window, move_then(window, x, y, {pressed ? "mousedown" : "mouseup", std::to_string(button)}));
 }
 
-bool send_button(unsigned long window, int x, int y, unsigned int button, bool pressed) {
-    DisplayConnection connection;
-    if (connection.get() == nullptr) return false;
-    XEvent event{};
-    event.xbutton.type = pressed ? ButtonPress : ButtonRelease;
-    event.xbutton.window = Window(window);
-    event.xbutton.root = DefaultRootWindow(connection.get());
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.x_root = x;
-    event.xbutton.y_root = y;
-    event.xbutton.button = button;
-    event.xbutton.state = pressed ? 0u : (Button1Mask << (button - 1));
-    event.xbutton.same_screen = True;
-    return connection.send(window, event);
-}
-
-bool send_click(unsigned long window, int x, int y, unsigned int button) {
-    return send_pointer_motion(window, x, y) && send_button(window, x, y, button, true) &&
-           send_button(window, x, y, button, false);
+bool send_click(const XWindow& window, int x, int y, unsigned int button) {
+    return xdotool(window, move_then(window, x, y, {"click", std::to_string(button)}));
 }
 
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line) {

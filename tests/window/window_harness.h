@@ -1,10 +1,10 @@
 #pragma once
-// Drives a windowed program from a test: starts it as a child process with its output in
-// files, waits for its lines and its end with bounded timeouts, finds its window and reads its
-// title through xdotool, and sends it keys, pointer events and the close request as X events
-// addressed to that window alone. Tests run in parallel on one X server, so nothing here
-// depends on which window has the focus; the real pointer only has to be kept off the windows
-// (park_real_pointer).
+// Drives a windowed program from a test as a person would: each test starts its own X server
+// (PrivateXServer), runs the program on it as a child process with its output in files, waits
+// for its lines and its end with bounded timeouts, finds its window and reads its title through
+// xdotool, and types and points at it with real input (xdotool over XTEST). Real input goes to
+// whatever window has the focus or lies under the pointer, which is only safe because no other
+// test's windows share the server.
 
 #include <sys/types.h>
 
@@ -17,9 +17,6 @@
 namespace window_harness {
 
 using namespace std::chrono_literals;
-
-// Empty when an X display can be reached; otherwise what is missing, for the failure message.
-std::string display_problem();
 
 // A private folder under the system's temporary folder, removed with the object.
 class TempFolder {
@@ -45,8 +42,11 @@ std::string describe(const ExitStatus& status);
 // A program running beside the test; killed (SIGKILL) if still running when the object goes.
 class ChildProcess {
 public:
-    // argv[0] is the program's path. Standard output and error go to files in output_folder.
-    ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder);
+    // argv[0] is the program, looked up on PATH. Standard output and error go to files in
+    // output_folder. The program sees DISPLAY set to display, or no DISPLAY when it is empty,
+    // whatever the test process's own environment holds.
+    ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder,
+                 const std::string& display);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -73,6 +73,27 @@ private:
     std::filesystem::path stderr_path_;
 };
 
+// An Xvfb of its own (1280x1024, 24 bits, no TCP) on a display number it picks itself, ended
+// with the object.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(std::chrono::milliseconds start_timeout = 10s);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // ":N" once the server accepts clients; empty when it did not start.
+    const std::string& display() const { return display_; }
+    // Empty when the server runs; otherwise why not, for the failure message.
+    const std::string& problem() const { return problem_; }
+
+private:
+    TempFolder log_folder_;
+    ChildProcess server_;
+    std::string display_;
+    std::string problem_;
+};
+
 struct CommandResult {
     bool finished = false;  // false: killed at the timeout
     ExitStatus status;
@@ -82,40 +103,42 @@ struct CommandResult {
     bool succeeded() const { return finished && status.exited && status.code == 0; }
 };
 
-// Runs a command (looked up on PATH) to its end, killing it at the timeout.
-CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = 10s);
+// Runs a command (looked up on PATH) on display to its end, killing it at the timeout.
+CommandResult run_command(const std::string& display, const std::vector<std::string>& argv,
+                          std::chrono::milliseconds timeout = 10s);
 
-// The id of the window of process pid whose title is exactly title (xdotool search --sync).
-std::optional<unsigned long> find_window(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 10s);
+// A top-level window and the display it is on.
+struct XWindow {
+    std::string display;
+    unsigned long id = 0;
+};
+
+// The window of process pid on display whose title is exactly title (xdotool search --sync).
+std::optional<XWindow> find_window(const std::string& display, pid_t pid, const std::string& title,
+                                   std::chrono::milliseconds timeout = 10s);
 
 // The window's title as the window system holds it (xdotool getwindowname).
-std::string window_title(unsigned long window);
+std::string window_title(const XWindow& window);
 
-// Key presses and releases sent to the window itself, named as xdotool names them ("a",
-// "shift+b", "ctrl+a", "Return", "Escape", "BackSpace", "Left"). Not through xdotool key:
-// it types into whichever window has the focus when it thinks that is the target, and every
-// new window of a parallel test takes the focus. False when a name is unknown or the display
-// cannot be reached.
-bool send_keys(unsigned long window, const std::vector<std::string>& keys);
+// Gives the window the keyboard focus, then presses and releases each key in turn, named as
+// xdotool names them ("a", "shift+b", "ctrl+a", "Return", "Escape", "BackSpace", "Left").
+// False when a name is unknown or xdotool fails.
+bool send_keys(const XWindow& window, const std::vector<std::string>& keys);
 // Presses a key without releasing it: for a key that ends the run, whose window is gone by
 // the time a release could reach it.
-bool send_key_press(unsigned long window, const std::string& key);
+bool send_key_press(const XWindow& window, const std::string& key);
 
-// What a window manager sends when the close control is used: WM_DELETE_WINDOW.
-bool send_close_request(unsigned long window);
+// What a window manager sends when its close control is used: WM_DELETE_WINDOW. Sent as a
+// client message, since there is no window manager and no input device makes one.
+bool send_close_request(const XWindow& window);
 
-// Moves the real pointer to the screen's bottom-right corner, away from the windows (which
-// open at the top-left), so that the pointer events a test sends are the only ones a window
-// gets; call it before starting a program whose pointer input is checked.
-bool park_real_pointer();
-
-// Pointer events sent to the window itself; x, y in window coordinates; button 1 left,
-// 2 middle, 3 right. held_buttons is the X state mask of buttons held during a motion.
-constexpr unsigned int kLeftButtonHeld = 1u << 8;  // X's Button1Mask
-bool send_pointer_motion(unsigned long window, int x, int y, unsigned int held_buttons = 0);
-bool send_button(unsigned long window, int x, int y, unsigned int button, bool pressed);
-// Motion to (x, y), then press and release there.
-bool send_click(unsigned long window, int x, int y, unsigned int button = 1);
+// Real pointer input; x, y in window coordinates; button 1 left, 2 middle, 3 right. A motion
+// while a button is held is a drag.
+bool send_pointer_motion(const XWindow& window, int x, int y);
+// Moves the pointer to (x, y), then presses or releases the button there.
+bool send_button(const XWindow& window, int x, int y, unsigned int button, bool pressed);
+// Moves the pointer to (x, y), then presses and releases there.
+bool send_click(const XWindow& window, int x, int y, unsigned int button = 1);
 
 // How many times line occurs among lines, and where it first does (lines.size() if absent).
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line);

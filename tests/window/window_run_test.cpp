@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "window_harness.h"
 
@@ -14,26 +15,29 @@ using namespace window_harness;
 
 class WindowRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string problem = display_problem();
-        ASSERT_TRUE(problem.empty()) << problem;
-        ASSERT_TRUE(park_real_pointer());
-    }
+    void SetUp() override { ASSERT_TRUE(x_server_.problem().empty()) << x_server_.problem(); }
 
     // Starts the probe with its own title and waits until its loop has shown three frames.
     std::unique_ptr<ChildProcess> start_probe(const std::string& title) {
-        auto probe = std::make_unique<ChildProcess>(std::vector<std::string>{KZ_WINDOW_PROBE, "run", title}, folder_.path());
+        auto probe = std::make_unique<ChildProcess>(std::vector<std::string>{KZ_WINDOW_PROBE, "run", title}, folder_.path(),
+                                                    x_server_.display());
         EXPECT_TRUE(probe->started());
         EXPECT_TRUE(probe->wait_for_line("running")) << probe->standard_output() << probe->standard_error();
         return probe;
     }
 
+    // The probe's window, on this test's own server.
+    std::optional<XWindow> find_probe_window(const ChildProcess& probe, const std::string& title) const {
+        return find_window(x_server_.display(), probe.pid(), title);
+    }
+
+    PrivateXServer x_server_;
     TempFolder folder_;
 };
 
 struct EndingCase {
     const char* name;
-    std::function<void(ChildProcess&, unsigned long window)> end_run;
+    std::function<void(ChildProcess&, const XWindow& window)> end_run;
     int runner_status;  // what ofRunApp returns; the process itself always ends with 0
 };
 
@@ -46,7 +50,7 @@ TEST_P(WindowRunEnding, RunsExitOnceThenDestroysTheAppBeforeTheRunnerReturns) {
     const EndingCase& ending = GetParam();
     const std::string title = std::string("window probe ") + ending.name;
     auto probe = start_probe(title);
-    const auto window = find_window(probe->pid(), title);
+    const auto window = find_probe_window(*probe, title);
     ASSERT_TRUE(window) << "no window titled \"" << title << "\"";
 
     ending.end_run(*probe, *window);
@@ -69,18 +73,18 @@ TEST_P(WindowRunEnding, RunsExitOnceThenDestroysTheAppBeforeTheRunnerReturns) {
 INSTANTIATE_TEST_SUITE_P(
     EveryWayToEnd, WindowRunEnding,
     ::testing::Values(
-        EndingCase{"Escape", [](ChildProcess&, unsigned long window) { ASSERT_TRUE(send_key_press(window, "Escape")); }, 0},
-        EndingCase{"CloseControl", [](ChildProcess&, unsigned long window) { ASSERT_TRUE(send_close_request(window)); }, 0},
-        EndingCase{"SIGTERM", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGTERM); }, SIGTERM},
-        EndingCase{"SIGINT", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGINT); }, SIGINT},
-        EndingCase{"SIGQUIT", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGQUIT); }, SIGQUIT},
-        EndingCase{"SIGHUP", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGHUP); }, SIGHUP},
-        EndingCase{"SIGABRT", [](ChildProcess& probe, unsigned long) { probe.send_signal(SIGABRT); }, SIGABRT}),
+        EndingCase{"Escape", [](ChildProcess&, const XWindow& window) { ASSERT_TRUE(send_key_press(window, "Escape")); }, 0},
+        EndingCase{"CloseControl", [](ChildProcess&, const XWindow& window) { ASSERT_TRUE(send_close_request(window)); }, 0},
+        EndingCase{"SIGTERM", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGTERM); }, SIGTERM},
+        EndingCase{"SIGINT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGINT); }, SIGINT},
+        EndingCase{"SIGQUIT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGQUIT); }, SIGQUIT},
+        EndingCase{"SIGHUP", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGHUP); }, SIGHUP},
+        EndingCase{"SIGABRT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGABRT); }, SIGABRT}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowRun, WindowBearsTheTitleTheApplicationSets) {
     auto probe = start_probe("kinect zones velmora");
-    const auto window = find_window(probe->pid(), "kinect zones velmora");
+    const auto window = find_probe_window(*probe, "kinect zones velmora");
     ASSERT_TRUE(window);
     EXPECT_EQ(window_title(*window), "kinect zones velmora");
     probe->send_signal(SIGTERM);
@@ -90,7 +94,7 @@ TEST_F(WindowRun, WindowBearsTheTitleTheApplicationSets) {
 TEST_F(WindowRun, DeliversKeysAsCharactersAndNamedCodes) {
     const std::string title = "window probe keys";
     auto probe = start_probe(title);
-    const auto window = find_window(probe->pid(), title);
+    const auto window = find_probe_window(*probe, title);
     ASSERT_TRUE(window);
     ASSERT_TRUE(send_keys(*window, {"a", "shift+b", "Return", "BackSpace", "Delete", "Left", "Tab"}));
     ASSERT_TRUE(probe->wait_for_line("keyPressed key=9 codepoint=0")) << probe->standard_output();
@@ -123,11 +127,11 @@ TEST_F(WindowRun, DeliversKeysAsCharactersAndNamedCodes) {
 TEST_F(WindowRun, DeliversPointerMovesPressesDragsAndReleases) {
     const std::string title = "window probe pointer";
     auto probe = start_probe(title);
-    const auto window = find_window(probe->pid(), title);
+    const auto window = find_probe_window(*probe, title);
     ASSERT_TRUE(window);
     ASSERT_TRUE(send_pointer_motion(*window, 30, 40));
     ASSERT_TRUE(send_button(*window, 30, 40, 1, true));
-    ASSERT_TRUE(send_pointer_motion(*window, 35, 45, kLeftButtonHeld));
+    ASSERT_TRUE(send_pointer_motion(*window, 35, 45));
     ASSERT_TRUE(send_button(*window, 35, 45, 1, false));
     ASSERT_TRUE(send_click(*window, 50, 60, 3));
     ASSERT_TRUE(probe->wait_for_line("mouseReleased 50 60 2")) << probe->standard_output();

@@ -8,6 +8,10 @@
 
 namespace ofx_gui_detail {
 
+// The offset just past the character that begins at the given byte offset; the text's size at
+// most.
+std::size_t next_character_boundary(const std::string& text, std::size_t offset);
+
 class EditableText {
 public:
     // Replaces the whole text; the caret goes to its end.

@@ -58,7 +58,7 @@ protected:
     void render() override;
     virtual void renderHeader();
     // A press on the header: the minimise button, else the start of a drag of the group.
-    virtual void headerPressed(ofMouseEventArgs& args);
+    virtual void setValue(ofMouseEventArgs& args);
     float headerHeight() const { return defaultHeight; }
     bool minimizeButtonContains(float x, float y) const;
 

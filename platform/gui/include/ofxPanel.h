@@ -19,7 +19,7 @@ protected:
     static constexpr float iconWidth = 38;
 
     void renderHeader() override;
-    void headerPressed(ofMouseEventArgs& args) override;
+    void setValue(ofMouseEventArgs& args) override;
 
 private:
     float loadIconX() const { return getX() + getWidth() - 2 * iconWidth; }

@@ -31,6 +31,13 @@ std::string utf8_of(std::uint32_t codepoint) {
 
 }  // namespace
 
+std::size_t next_character_boundary(const std::string& text, std::size_t offset) {
+    if (offset >= text.size()) return text.size();
+    ++offset;
+    while (offset < text.size() && is_continuation_byte(text[offset])) ++offset;
+    return offset;
+}
+
 void EditableText::reset(const std::string& text) {
     text_ = text;
     caret_ = text_.size();
@@ -63,11 +70,7 @@ void EditableText::caretLeft() {
     while (caret_ > 0 && is_continuation_byte(text_[caret_])) --caret_;
 }
 
-void EditableText::caretRight() {
-    if (caret_ == text_.size()) return;
-    ++caret_;
-    while (caret_ < text_.size() && is_continuation_byte(text_[caret_])) ++caret_;
-}
+void EditableText::caretRight() { caret_ = next_character_boundary(text_, caret_); }
 
 void EditableText::setCaret(std::size_t byte_offset) {
     caret_ = std::min(byte_offset, text_.size());

@@ -84,7 +84,7 @@ bool ofxGuiGroup::mousePressed(ofMouseEventArgs& args) {
     dragging_ = false;
     if (!isGuiDrawing() || !contains(args.x, args.y)) return false;
     if (isOnHeader(args.x, args.y)) {
-        headerPressed(args);
+        setValue(args);
         return true;
     }
     for (auto& control : controls_) {
@@ -98,7 +98,7 @@ bool ofxGuiGroup::mousePressed(ofMouseEventArgs& args) {
     return true;
 }
 
-void ofxGuiGroup::headerPressed(ofMouseEventArgs& args) {
+void ofxGuiGroup::setValue(ofMouseEventArgs& args) {
     if (minimizeButtonContains(args.x, args.y)) {
         if (minimized_) maximize();
         else minimize();

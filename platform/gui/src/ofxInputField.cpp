@@ -19,14 +19,7 @@ struct VisibleRange {
     std::size_t last = 0;
 };
 
-bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-std::size_t next_boundary(const std::string& text, std::size_t offset) {
-    if (offset >= text.size()) return text.size();
-    ++offset;
-    while (offset < text.size() && is_continuation_byte(text[offset])) ++offset;
-    return offset;
-}
+using ofx_gui_detail::next_character_boundary;
 
 float width_of(const std::string& text, std::size_t first, std::size_t last) {
     return ofGetTextWidth(text.substr(first, last - first));
@@ -36,11 +29,11 @@ VisibleRange visible_range(const std::string& text, std::size_t caret, float wid
     VisibleRange range;
     // Drop characters from the front until the part up to the caret fits.
     while (range.first < caret && width_of(text, range.first, caret) > width) {
-        range.first = next_boundary(text, range.first);
+        range.first = next_character_boundary(text, range.first);
     }
     range.last = caret;
     while (range.last < text.size()) {
-        const std::size_t further = next_boundary(text, range.last);
+        const std::size_t further = next_character_boundary(text, range.last);
         if (width_of(text, range.first, further) > width) break;
         range.last = further;
     }
@@ -71,8 +64,8 @@ std::string ofxInputField<Type>::getText() const {
 template <class Type>
 bool ofxInputField<Type>::mousePressed(ofMouseEventArgs& args) {
     if (!takesInput() || !contains(args.x, args.y)) return false;
-    if (editing_) placeCaretAt(args.x);
-    else startEditing();
+    // A press inside while editing never gets here: the editing watch takes it first.
+    startEditing();
     return true;
 }
 
@@ -162,8 +155,8 @@ void ofxInputField<Type>::placeCaretAt(float mouse_x) {
     const float left = textLeft();
     std::size_t best = range.first;
     float best_distance = std::abs(mouse_x - left);
-    for (std::size_t offset = next_boundary(text, range.first); offset <= range.last;
-         offset = next_boundary(text, offset)) {
+    for (std::size_t offset = next_character_boundary(text, range.first); offset <= range.last;
+         offset = next_character_boundary(text, offset)) {
         const float distance = std::abs(mouse_x - (left + width_of(text, range.first, offset)));
         if (distance < best_distance) {
             best = offset;

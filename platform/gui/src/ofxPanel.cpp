@@ -7,10 +7,10 @@ ofxPanel* ofxPanel::setup(const std::string& name, const std::string& filename, 
     return this;
 }
 
-void ofxPanel::headerPressed(ofMouseEventArgs& args) {
+void ofxPanel::setValue(ofMouseEventArgs& args) {
     const bool on_icon = args.x >= loadIconX();
     if (!on_icon) {
-        ofxGuiGroup::headerPressed(args);
+        ofxGuiGroup::setValue(args);
         return;
     }
     // A copy: a listener run by the load may set the panel up again with another file.

@@ -114,7 +114,7 @@ ofPixels& ofxCvImage::getRoiPixels() {
             if (roiPixels.getWidth() != roi.width || roiPixels.getHeight() != roi.height) {
                 roiPixels.allocate(roi.width, roi.height, channelCount);
             }
-            cvImage(roi & cv::Rect(0, 0, cvImage.cols, cvImage.rows)).copyTo(wrap(roiPixels));
+            cvImage(roi).copyTo(wrap(roiPixels));
         }
         roiPixelsDirty = false;
     }
