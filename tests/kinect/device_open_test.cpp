@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "log_capture.h"
 #include "ofxKinect.h"
@@ -74,6 +76,19 @@ TEST_F(DeviceOpen, ADeviceThatFailsToOpenIsNamedByItsPlaceInSerialOrder) {
     EXPECT_FALSE(second.isConnected());
     EXPECT_EQ(second.getDeviceId(), -1);
     EXPECT_EQ(log.lines(), std::vector<LoggedLine>{kinectError("could not open device 1")});
+}
+
+TEST_F(DeviceOpen, ADepthStreamThatCannotStartIsReportedAndTheDeviceClosed) {
+    world.devices("A0001:nodepth");
+    ofxKinect kinect;
+    start(kinect);
+    ASSERT_TRUE(kinect.open());  // the device itself opened; its stream fails on the grab thread
+
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (kinect.isConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(kinect.isConnected());
+    EXPECT_EQ(log.lines(),
+              std::vector<LoggedLine>{kinectError("grab thread: could not start the depth stream of device A0001, closing it")});
 }
 
 TEST_F(DeviceOpen, ChosenIndexCountsInSerialOrder) {

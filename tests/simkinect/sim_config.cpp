@@ -24,7 +24,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-// SERIAL[:appear=SECONDS][:frames=N][:stall=SECONDS][:fail][:nocolor]
+// SERIAL[:appear=SECONDS][:frames=N][:stall=SECONDS][:fail][:nocolor][:nodepth]
 bool readDevice(const std::string& entry, SimDevice& device, std::string& error) {
     const auto fields = split(entry, ':');
     if (fields.empty() || fields[0].empty()) {
@@ -42,6 +42,8 @@ bool readDevice(const std::string& entry, SimDevice& device, std::string& error)
             device.failsToOpen = true;
         } else if (key == "nocolor" && equals == std::string::npos) {
             device.withoutColour = true;
+        } else if (key == "nodepth" && equals == std::string::npos) {
+            device.refusesDepth = true;
         } else if (key == "appear" && hasNumber) {
             device.appearAfterSeconds = number;
         } else if (key == "frames" && hasNumber) {

@@ -12,6 +12,7 @@ struct SimDevice {
     long frameLimit = -1;           // depth frames delivered before the device falls silent; -1: no limit
     bool failsToOpen = false;
     bool withoutColour = false;     // the video stream starts but never delivers
+    bool refusesDepth = false;      // opens, but its depth stream cannot be started
     double stallSeconds = 0;        // after its first frame, one event wait hangs this long
 };
 

@@ -383,7 +383,7 @@ int freenect_set_video_buffer(freenect_device* dev, void* buf) {
     return 0;
 }
 
-int freenect_start_depth(freenect_device* dev) { return startStream(dev, dev->depth); }
+int freenect_start_depth(freenect_device* dev) { return dev->profile.refusesDepth ? -1 : startStream(dev, dev->depth); }
 int freenect_start_video(freenect_device* dev) { return startStream(dev, dev->video); }
 int freenect_stop_depth(freenect_device* dev) { return stopStream(dev, dev->depth); }
 int freenect_stop_video(freenect_device* dev) { return stopStream(dev, dev->video); }

@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "ofLog.h"
+
 namespace {
 
 // How long one wait for USB events may last: it bounds how late the thread sees a stop request.
 constexpr timeval eventWait{0, 50'000};
+
+// A stream that cannot be started ends the session; say so, since open() has already succeeded.
+void report_stream_failure(const std::string& serial, const char* what) {
+    ofLogError("ofxKinect") << "grab thread: could not " << what << " of device " << serial << ", closing it";
+}
 
 }  // namespace
 
@@ -42,18 +49,23 @@ void KinectGrabSession::grab() {
     freenect_set_user(device_, this);
 
     const auto depthFormat = settings_.registration ? FREENECT_DEPTH_REGISTERED : FREENECT_DEPTH_MM;
+    const std::string& serial = claim_.serial();
     freenect_set_depth_callback(device_, &KinectGrabSession::onDepthFrame);
-    if (freenect_set_depth_mode(device_, freenect_find_depth_mode(FREENECT_RESOLUTION_MEDIUM, depthFormat)) < 0) return;
+    if (freenect_set_depth_mode(device_, freenect_find_depth_mode(FREENECT_RESOLUTION_MEDIUM, depthFormat)) < 0) {
+        return report_stream_failure(serial, "set the depth mode");
+    }
     freenect_set_depth_buffer(device_, depthBack_.data());
 
     if (settings_.video) {
         freenect_set_video_callback(device_, &KinectGrabSession::onVideoFrame);
-        if (freenect_set_video_mode(device_, freenect_find_video_mode(FREENECT_RESOLUTION_MEDIUM, settings_.videoFormat())) < 0) return;
+        if (freenect_set_video_mode(device_, freenect_find_video_mode(FREENECT_RESOLUTION_MEDIUM, settings_.videoFormat())) < 0) {
+            return report_stream_failure(serial, "set the video mode");
+        }
         freenect_set_video_buffer(device_, videoBack_.data());
     }
 
-    if (freenect_start_depth(device_) < 0) return;
-    if (settings_.video && freenect_start_video(device_) < 0) return;
+    if (freenect_start_depth(device_) < 0) return report_stream_failure(serial, "start the depth stream");
+    if (settings_.video && freenect_start_video(device_) < 0) return report_stream_failure(serial, "start the video stream");
 
     while (!stopRequested_) {
         timeval wait = eventWait;
