@@ -183,11 +183,20 @@ TEST_F(FailingSave, ATextThatCannotBeSerialisedTouchesNothing) {
 }
 
 TEST_F(FailingSave, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     fs::permissions(in_data("velmora_settings.json"), fs::perms::owner_read);
-    ofSaveSettingsFile(ApplicationPanel().group, "velmora_settings.json");
-    EXPECT_EQ(log.take(), (std::vector<LogLine>{
-                              error_line("ofSavePrettyJson", "Error saving json to velmora_settings.json: Permission denied")}));
+    // Root may write any file, so the save runs as an ordinary user who owns the folders.
+    constexpr uid_t nobody = 65534;
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        for (const auto& folder : {temp.path(), data}) ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(in_data("velmora_settings.json").c_str(), nobody, nobody), 0);
+    }
+    const auto lines = log_lines_of_child([as_root] {
+        if (as_root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+        ofSaveSettingsFile(ApplicationPanel().group, "velmora_settings.json");
+    });
+    EXPECT_EQ(lines, (std::vector<LogLine>{
+                         error_line("ofSavePrettyJson", "Error saving json to velmora_settings.json: Permission denied")}));
     expect_old_file_alone();
 }
 
