@@ -61,13 +61,21 @@ private:
     Display* display_;
 };
 
-// The test process's environment with DISPLAY replaced by display, or dropped when it is empty.
-std::vector<std::string> environment_on(const std::string& display) {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (!std::string_view(*variable).starts_with("DISPLAY=")) variables.emplace_back(*variable);
-    }
+std::string_view variable_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+// The test process's environment with DISPLAY replaced by display, or dropped when it is empty,
+// and the extra entries in place of the variables they name.
+std::vector<std::string> environment_on(const std::string& display, const std::vector<std::string>& extra) {
+    std::vector<std::string> variables = extra;
     if (!display.empty()) variables.push_back("DISPLAY=" + display);
+    const auto replaced = [&](std::string_view entry) {
+        if (variable_name(entry) == "DISPLAY") return true;
+        return std::any_of(extra.begin(), extra.end(),
+                           [&](const std::string& own) { return variable_name(own) == variable_name(entry); });
+    };
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!replaced(*variable)) variables.emplace_back(*variable);
+    }
     return variables;
 }
 
@@ -105,7 +113,7 @@ std::string describe(const ExitStatus& status) {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder,
-                           const std::string& display) {
+                           const std::string& display, const std::vector<std::string>& extra_environment) {
     static std::atomic<int> started_count{0};
     const std::string stem = "child-" + std::to_string(++started_count);
     stdout_path_ = output_folder / (stem + ".out");
@@ -116,7 +124,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> environment = environment_on(display);
+    std::vector<std::string> environment = environment_on(display, extra_environment);
     pid_t pid = -1;
     if (posix_spawnp(&pid, arguments[0].c_str(), &actions, nullptr, c_strings(arguments).data(),
                      c_strings(environment).data()) == 0)
@@ -291,6 +299,33 @@ bool send_button(const XWindow& window, int x, int y, unsigned int button, bool 
 
 bool send_click(const XWindow& window, int x, int y, unsigned int button) {
     return xdotool(window, move_then(window, x, y, {"click", std::to_string(button)}));
+}
+
+std::ostream& operator<<(std::ostream& out, const FramePixel& pixel) {
+    return out << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
+}
+
+SavedFrame::SavedFrame(const std::filesystem::path& ppm) {
+    std::ifstream file(ppm, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, max_value = 0;
+    file >> magic >> width >> height >> max_value;
+    file.get();
+    if (!file || magic != "P6" || max_value != 255 || width <= 0 || height <= 0) return;
+    pixels_.resize(std::size_t(width) * std::size_t(height) * 3);
+    file.read(reinterpret_cast<char*>(pixels_.data()), std::streamsize(pixels_.size()));
+    if (!file) {
+        pixels_.clear();
+        return;
+    }
+    width_ = width;
+    height_ = height;
+}
+
+FramePixel SavedFrame::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {-1, -1, -1};
+    const std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
 }
 
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line) {

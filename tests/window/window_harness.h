@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,10 @@ class ChildProcess {
 public:
     // argv[0] is the program, looked up on PATH. Standard output and error go to files in
     // output_folder. The program sees DISPLAY set to display, or no DISPLAY when it is empty,
-    // whatever the test process's own environment holds.
+    // whatever the test process's own environment holds, and each "NAME=value" of
+    // extra_environment in place of any variable of that name.
     ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder,
-                 const std::string& display);
+                 const std::string& display, const std::vector<std::string>& extra_environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -139,6 +141,28 @@ bool send_pointer_motion(const XWindow& window, int x, int y);
 bool send_button(const XWindow& window, int x, int y, unsigned int button, bool pressed);
 // Moves the pointer to (x, y), then presses and releases there.
 bool send_click(const XWindow& window, int x, int y, unsigned int button = 1);
+
+// A colour as a probe's saved frame holds it, 8 bits a channel.
+struct FramePixel {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const FramePixel&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const FramePixel& pixel);
+
+// A frame that a probe saved as a binary PPM (P6, maximum 255), rows top to bottom. Width and
+// height are 0 when the file cannot be read as one.
+class SavedFrame {
+public:
+    explicit SavedFrame(const std::filesystem::path& ppm);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // (-1, -1, -1) outside the frame.
+    FramePixel at(int x, int y) const;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> pixels_;
+};
 
 // How many times line occurs among lines, and where it first does (lines.size() if absent).
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line);
