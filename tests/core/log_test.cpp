@@ -4,7 +4,7 @@
 #include "test_support.h"
 
 using core_test::LogLine;
-using core_test::LogRecorder;
+using core_test::LogCapture;
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_P(ConsoleChannel, WritesTheLineFormOnItsLevelsStream) {
 INSTANTIATE_TEST_SUITE_P(Levels, ConsoleChannel, testing::ValuesIn(console_cases));
 
 TEST(LogStatement, AssemblesItsPartsAndWritesOneLineWhenTheStatementEnds) {
-    LogRecorder recorder;
+    LogCapture recorder;
     {
         ofLogNotice log;
         log << "sensor-camera dist:  " << 2.4f << "cm";
@@ -89,7 +89,7 @@ TEST(LogThreshold, DropsLinesBelowIt) {
         {OF_LOG_SILENT, {}},
     };
     for (const Case& c : cases) {
-        LogRecorder recorder;
+        LogCapture recorder;
         ofSetLogLevel(c.threshold);
         ofLogVerbose() << "v";
         ofLogNotice() << "n";

@@ -88,7 +88,7 @@ protected:
     TempFolder temp;
     const std::filesystem::path data = temp.path() / "data";
     WorkingFolder working{temp.path()};
-    LogRecorder log;
+    LogCapture log;
 };
 
 }  // namespace core_test

@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers for the core tests: recorded log lines, temporary folders, whole-file reads,
-// and running a piece of code in a child process under limits the test itself must not have.
+// Helpers for the core tests: the shared log capture, temporary folders and file reads, plus
+// working in another folder, listing one, and running a piece of code in a child process under
+// limits the test itself must not have.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,80 +9,25 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
-#include <ostream>
 #include <sstream>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "ofLog.h"
+#include "support/file_text.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace core_test {
 
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-    bool operator==(const LogLine&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const LogLine& line) {
-    return out << "[" << ofGetLogLevelName(line.level) << "] " << line.module << ": " << line.message;
-}
-
-inline LogLine error_line(std::string module, std::string message) {
-    return {OF_LOG_ERROR, std::move(module), std::move(message)};
-}
-
-class RecordingChannel : public ofBaseLoggerChannel {
-public:
-    void log(ofLogLevel level, const std::string& module, const std::string& message) override {
-        lines.push_back({level, module, message});
-    }
-    std::vector<LogLine> lines;
-};
-
-// Records every line while it lives, at the verbose threshold the application runs with.
-class LogRecorder {
-public:
-    LogRecorder() {
-        ofSetLogLevel(OF_LOG_VERBOSE);
-        ofSetLoggerChannel(channel_);
-    }
-    ~LogRecorder() { ofSetLoggerChannel(nullptr); }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    const std::vector<LogLine>& lines() const { return channel_->lines; }
-    std::vector<LogLine> take() { return std::exchange(channel_->lines, {}); }
-
-private:
-    std::shared_ptr<RecordingChannel> channel_ = std::make_shared<RecordingChannel>();
-};
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kz-core-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = std::filesystem::canonical(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::error_line;
+using test_support::LogCapture;
+using test_support::LogLine;
+using test_support::read_file;
+using test_support::TempFolder;
+using test_support::write_file;
 
 // Works in another folder while it lives.
 class WorkingFolder {
@@ -96,18 +42,6 @@ public:
 private:
     std::filesystem::path previous_;
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 inline std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -124,7 +58,7 @@ inline std::vector<LogLine> log_lines_of_child(const std::function<void()>& body
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        LogRecorder recorder;
+        LogCapture recorder;
         body();
         std::string report;
         for (const auto& line : recorder.lines())

@@ -1,22 +1,23 @@
 #pragma once
 // Drives a panel the way the window does, without a window: input goes through the window's
-// events by priority, and frames are counted by hand.
-
-#include <unistd.h>
+// events by priority, and frames are counted by hand. The shared temporary folder and file
+// helpers are at hand under this namespace too.
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ofCoreInternal.h"  // advanceFrameNum: the runner's end of a frame
 #include "ofEvents.h"
 #include "ofParameter.h"
+#include "support/file_text.h"
+#include "support/temp_folder.h"
 
 namespace gui_test {
+
+using test_support::read_file;
+using test_support::TempFolder;
+using test_support::write_file;
 
 // What the runner does after each shown frame.
 inline void end_frame() { of_core_internal::advanceFrameNum(); }
@@ -107,37 +108,5 @@ private:
     ofEvent<Args>& event_;
     int seen_ = 0;
 };
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kz-gui-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = std::filesystem::canonical(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 }  // namespace gui_test

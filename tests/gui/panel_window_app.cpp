@@ -4,26 +4,20 @@
 //
 //   gui_panel_window_app <file.ppm>
 
-#include <GL/gl.h>
-
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
 #include "ofGraphics.h"
 #include "ofxGui.h"
+#include "support/probe_output.h"
 
 namespace {
 
-void report(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using test_support::report;
+using test_support::save_window_frame;
 
 class PanelApp : public ofBaseApp {
 public:
@@ -63,15 +57,7 @@ private:
     void amount_changed(int& value) { report("amount=" + std::to_string(value)); }
 
     void save_frame() {
-        const int width = ofGetWidth(), height = ofGetHeight();
-        std::vector<std::uint8_t> bottom_up(std::size_t(width) * height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
-        std::ofstream file(frame_path_, std::ios::binary);
-        file << "P6\n" << width << " " << height << "\n255\n";
-        for (int row = height - 1; row >= 0; --row)
-            file.write(reinterpret_cast<const char*>(bottom_up.data() + std::size_t(row) * width * 3), width * 3);
-        file.close();
+        save_window_frame(frame_path_);
         report("frame saved " + std::to_string(++frames_saved_));
     }
 

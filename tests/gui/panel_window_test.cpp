@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,42 +14,12 @@ namespace {
 
 using namespace window_harness;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-class Frame {
-public:
-    explicit Frame(const std::filesystem::path& ppm) {
-        std::ifstream file(ppm, std::ios::binary);
-        std::string magic;
-        int max_value = 0;
-        file >> magic >> width_ >> height_ >> max_value;
-        file.get();
-        pixels_.resize(std::size_t(width_) * height_ * 3);
-        file.read(reinterpret_cast<char*>(pixels_.data()), std::streamsize(pixels_.size()));
-        if (magic != "P6" || max_value != 255 || !file) width_ = height_ = 0;
-    }
-    int width() const { return width_; }
-    Rgb at(int x, int y) const {
-        const std::size_t i = (std::size_t(y) * width_ + x) * 3;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
-    }
-
-private:
-    int width_ = 0, height_ = 0;
-    std::vector<unsigned char> pixels_;
-};
-
 // The panel at (10, 10): header y 10 to 28, then the rows flag, name, amount, 18 high each.
 constexpr int kToggleY = 37, kNameY = 55, kAmountY = 73;
-constexpr Rgb kBackground{100, 100, 100};
-constexpr Rgb kHeader{40, 70, 130};
-constexpr Rgb kRow{45, 45, 45};
-constexpr Rgb kFill{40, 170, 220};
+constexpr FramePixel kBackground{100, 100, 100};
+constexpr FramePixel kHeader{40, 70, 130};
+constexpr FramePixel kRow{45, 45, 45};
+constexpr FramePixel kFill{40, 170, 220};
 
 class PanelWindowTest : public ::testing::Test {
 protected:
@@ -71,11 +39,11 @@ protected:
     }
 
     std::filesystem::path frame_path() const { return folder_.path() / "frame.ppm"; }
-    Frame saved_frame() {
+    SavedFrame saved_frame() {
         EXPECT_TRUE(send_keys(window_, {"s"}));
         const std::string saved = "frame saved " + std::to_string(++frames_saved_);
         EXPECT_TRUE(app_->wait_for_line(saved)) << app_->standard_output();
-        return Frame(frame_path());
+        return SavedFrame(frame_path());
     }
 
     PrivateXServer x_server_;
@@ -106,7 +74,7 @@ TEST_F(PanelWindowTest, ClicksAndTypingAssignTheBoundParameters) {
 }
 
 TEST_F(PanelWindowTest, ShowsTheHeaderRowsAndTheToggleState) {
-    const Frame before = saved_frame();
+    const SavedFrame before = saved_frame();
     ASSERT_EQ(before.width(), 1024);
     EXPECT_EQ(before.at(100, 12), kHeader) << "header, above its title";
     EXPECT_EQ(before.at(20, 37), kRow) << "toggle box, off";
@@ -114,12 +82,12 @@ TEST_F(PanelWindowTest, ShowsTheHeaderRowsAndTheToggleState) {
     EXPECT_EQ(before.at(100, 83), kBackground) << "below the last row";
     EXPECT_EQ(before.at(12, 66), kFill) << "slider fill at its left end";
     EXPECT_EQ(before.at(200, 66), kRow) << "slider beyond its value";
-    EXPECT_EQ(before.at(300, 10), (Rgb{255, 0, 0})) << "drawn after the panel: the colour set before it";
+    EXPECT_EQ(before.at(300, 10), (FramePixel{255, 0, 0})) << "drawn after the panel: the colour set before it";
     EXPECT_EQ(before.at(305, 15), kBackground) << "drawn after the panel: still outlines only";
 
     ASSERT_TRUE(send_click(window_, 110, kToggleY));
     ASSERT_TRUE(app_->wait_for_line("flag=1"));
-    const Frame after = saved_frame();
+    const SavedFrame after = saved_frame();
     EXPECT_EQ(after.at(20, 37), kFill) << "toggle box, on";
 }
 

@@ -4,12 +4,14 @@
 
 #include <memory>
 
-#include "log_capture.h"
+#include "kinect_log_lines.h"
 #include "ofxKinect.h"
 #include "sim_world.h"
 
 namespace {
 
+using test_support::LogCapture;
+using test_support::LogLine;
 using namespace std::chrono_literals;
 using Seconds = std::chrono::duration<double>;
 
@@ -46,7 +48,7 @@ TEST_F(Close, StopsTheGrabThreadAndForgetsTheDevice) {
     ASSERT_TRUE(next.init(false, false, true));
     EXPECT_TRUE(next.open());
     EXPECT_EQ(next.getSerial(), "A0001");
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 TEST_F(Close, DestroyingAnOpenObjectClosesIt) {
@@ -59,7 +61,7 @@ TEST_F(Close, DestroyingAnOpenObjectClosesIt) {
     ofxKinect next;
     ASSERT_TRUE(next.init(false, false, true));
     EXPECT_TRUE(next.open());
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 TEST_F(Close, WithoutADeviceOnlyForgets) {
@@ -72,7 +74,7 @@ TEST_F(Close, WithoutADeviceOnlyForgets) {
     kinect.close();
     kinect.close();
     EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 0.5);
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 TEST_F(Close, AGrabThreadThatHangsIsLeftBehindAndKeepsItsDeviceUntilItEnds) {
@@ -90,7 +92,7 @@ TEST_F(Close, AGrabThreadThatHangsIsLeftBehindAndKeepsItsDeviceUntilItEnds) {
     EXPECT_LT(waited, 6.0);
     EXPECT_FALSE(kinect.isConnected());
     EXPECT_EQ(kinect.getSerial(), "");
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{kinectWarning(
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{kinectWarning(
                                "close(): grab thread did not stop within 5000 ms, leaving it to end on its own")});
 
     // The hanging thread still holds the device; once it ends, the device can be opened again.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "log_capture.h"
 #include "ofxKinect.h"
 #include "sim_world.h"
+#include "support/log_capture.h"
 
 namespace {
 
+using test_support::LogCapture;
+using test_support::LogLine;
 using namespace std::chrono_literals;
 
 struct DistanceToGrey {
@@ -50,7 +52,7 @@ TEST_F(DepthImage, EachDistanceOfAFrameBecomesItsGreyLevel) {
         EXPECT_EQ(int(pixels[i]), int(mapping[i].grey)) << mapping[i].millimetres << " mm";
     }
     EXPECT_EQ(int(pixels[640 * 480 - 1]), 204);
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 TEST_F(DepthImage, UnregisteredDepthMapsTheSameWay) {
@@ -136,7 +138,7 @@ TEST_F(DepthImage, DrawingLogsNothingAndTheColourViewNeedsVideo) {
     ASSERT_TRUE(kinect.init(false, false, true));
     kinect.drawDepth(220, 10, 320, 240);
     kinect.draw(620, 10, 320, 240);  // video was not asked for
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <string>
 #include <thread>
 
-#include "log_capture.h"
+#include "kinect_log_lines.h"
 #include "ofxKinect.h"
 #include "sim_world.h"
 
 namespace {
 
+using test_support::LogCapture;
+using test_support::LogLine;
 using namespace std::chrono_literals;
 
 class DeviceOpen : public OverSimulatedKinect<> {
@@ -47,7 +49,7 @@ TEST_P(DeviceOrder, FirstOpenTakesTheLowestSerialAndTheNextTakesTheOther) {
 
     EXPECT_FALSE(third.open(-1));
     EXPECT_FALSE(third.isConnected());
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{kinectWarning("no available devices found")});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{kinectWarning("no available devices found")});
 }
 
 INSTANTIATE_TEST_SUITE_P(ListOrders, DeviceOrder, ::testing::Values("B0002,A0001", "A0001,B0002"),
@@ -75,7 +77,7 @@ TEST_F(DeviceOpen, ADeviceThatFailsToOpenIsNamedByItsPlaceInSerialOrder) {
     EXPECT_FALSE(second.open());
     EXPECT_FALSE(second.isConnected());
     EXPECT_EQ(second.getDeviceId(), -1);
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{kinectError("could not open device 1")});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{kinectError("could not open device 1")});
 }
 
 TEST_F(DeviceOpen, ADepthStreamThatCannotStartIsReportedAndTheDeviceClosed) {
@@ -88,7 +90,7 @@ TEST_F(DeviceOpen, ADepthStreamThatCannotStartIsReportedAndTheDeviceClosed) {
     while (kinect.isConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(kinect.isConnected());
     EXPECT_EQ(log.lines(),
-              std::vector<LoggedLine>{kinectError("grab thread: could not start the depth stream of device A0001, closing it")});
+              std::vector<LogLine>{kinectError("grab thread: could not start the depth stream of device A0001, closing it")});
 }
 
 TEST_F(DeviceOpen, ChosenIndexCountsInSerialOrder) {
@@ -103,7 +105,7 @@ TEST_F(DeviceOpen, ChosenIndexCountsInSerialOrder) {
     start(taken);
     EXPECT_FALSE(taken.open(2));  // held by the first object
     EXPECT_FALSE(taken.open(3));  // no such device
-    EXPECT_EQ(log.lines(), (std::vector<LoggedLine>{kinectError("could not open device 2"), kinectError("could not open device 3")}));
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{kinectError("could not open device 2"), kinectError("could not open device 3")}));
 }
 
 TEST_F(DeviceOpen, FailedInitLogsOnceAndLeavesTheObjectInert) {
@@ -118,7 +120,7 @@ TEST_F(DeviceOpen, FailedInitLogsOnceAndLeavesTheObjectInert) {
     // No frame and no reopening, however long it runs.
     updateFor(kinect, 3.5s);
     EXPECT_FALSE(kinect.isFrameNew());
-    EXPECT_EQ(log.lines(), (std::vector<LoggedLine>{kinectError("init(): freenect_init failed"),
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{kinectError("init(): freenect_init failed"),
                                                     kinectWarning("open(): cannot open, init not called")}));
 }
 
@@ -126,7 +128,7 @@ TEST_F(DeviceOpen, OpenWithoutInitIsRefused) {
     world.devices("A0001");
     ofxKinect kinect;
     EXPECT_FALSE(kinect.open());
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{kinectWarning("open(): cannot open, init not called")});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{kinectWarning("open(): cannot open, init not called")});
 }
 
 TEST_F(DeviceOpen, ANewObjectIsNotConnectedAndHasNoDevice) {
@@ -137,7 +139,7 @@ TEST_F(DeviceOpen, ANewObjectIsNotConnectedAndHasNoDevice) {
     EXPECT_EQ(kinect.getDeviceId(), -1);
     EXPECT_EQ(kinect.getSerial(), "");
     kinect.update();
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 }  // namespace

@@ -8,13 +8,10 @@
 // Standard output: "before saved" (before.ppm), then "after saved" (after.ppm) once a depth
 // frame and, with colour, a colour frame have come.
 
-#include <GL/gl.h>
 #include <dlfcn.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,25 +20,12 @@
 #include "ofBaseApp.h"
 #include "ofGraphics.h"
 #include "ofxKinect.h"
+#include "support/probe_output.h"
 
 namespace {
 
-void report(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-// Reads the frame being drawn back from the window, rows top to bottom.
-void save_frame(const std::filesystem::path& path) {
-    const int width = ofGetWidth(), height = ofGetHeight();
-    std::vector<std::uint8_t> bottom_up(std::size_t(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
-    std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << width << " " << height << "\n255\n";
-    for (int row = height - 1; row >= 0; --row)
-        file.write(reinterpret_cast<const char*>(bottom_up.data() + std::size_t(row) * width * 3), width * 3);
-}
+using test_support::report;
+using test_support::save_window_frame;
 
 class KinectWindowApp : public ofBaseApp {
 public:
@@ -69,11 +53,11 @@ public:
         kinect_.draw(620, 10, 320, 240);
 
         if (draw_count_ == kBeforeDraw) {
-            save_frame(folder_ / "before.ppm");
+            save_window_frame(folder_ / "before.ppm");
             report("before saved");
             open_requested_ = true;
         } else if (!after_saved_ && depth_arrived_ && (colour_arrived_ || !colour_)) {
-            save_frame(folder_ / "after.ppm");
+            save_window_frame(folder_ / "after.ppm");
             report("after saved");
             after_saved_ = true;
         }

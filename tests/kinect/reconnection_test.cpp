@@ -4,12 +4,14 @@
 
 #include <string>
 
-#include "log_capture.h"
+#include "kinect_log_lines.h"
 #include "ofxKinect.h"
 #include "sim_world.h"
 
 namespace {
 
+using test_support::LogCapture;
+using test_support::LogLine;
 using namespace std::chrono_literals;
 using Seconds = std::chrono::duration<double>;
 
@@ -32,12 +34,12 @@ TEST_F(Reconnection, WithoutADeviceFiveTriesComeAboutThreeSecondsApartThenSilenc
     const auto firstUpdate = LogCapture::Clock::now();
     // However slowly a loaded machine runs the updates, the fifth try comes; then a full wait
     // and more passes without a sixth.
-    const LoggedLine fifthTry = kinectWarning(retry(0, 0, 5));
+    const LogLine fifthTry = kinectWarning(retry(0, 0, 5));
     ASSERT_TRUE(updateUntil(kinect, 40s, [&] { return log.lines().size() >= 10 && log.lines()[9] == fifthTry; }))
         << ::testing::PrintToString(log.lines());
     updateFor(kinect, 4s);
 
-    std::vector<LoggedLine> expected{kinectWarning("no available devices found")};
+    std::vector<LogLine> expected{kinectWarning("no available devices found")};
     for (int attempt = 1; attempt <= 5; ++attempt) {
         expected.push_back(kinectWarning(retry(0, 0, attempt)));
         expected.push_back(kinectWarning("no available devices found"));
@@ -86,7 +88,7 @@ TEST_F(Reconnection, ADeviceAttachedLaterIsOpenedByATryAndItsFramesFlow) {
     // A delivering device is left alone.
     log.forget();
     updateFor(kinect, 3.5s);
-    EXPECT_EQ(log.lines(), std::vector<LoggedLine>{});
+    EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
 struct Watch {
@@ -116,7 +118,7 @@ TEST_P(DeliveryWatch, TriesOnlyWhileAStreamHasNotDelivered) {
     ASSERT_TRUE(kinect.open(-1));
     const auto opened = LogCapture::Clock::now();
 
-    std::vector<LoggedLine> expected;
+    std::vector<LogLine> expected;
     for (const auto& warning : watch.warnings) expected.push_back(kinectWarning(warning));
     if (expected.empty()) {
         updateFor(kinect, 7s);

@@ -21,14 +21,10 @@ void set(const char* name, const std::string& value) { setenv(name, value.c_str(
 
 SimWorld::SimWorld() {
     for (const char* name : variables) unsetenv(name);
-    std::string pattern = (std::filesystem::temp_directory_path() / "kz-kinect-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-    EXPECT_FALSE(folder_.empty()) << "no temporary folder";
 }
 
 SimWorld::~SimWorld() {
     for (const char* name : variables) unsetenv(name);
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
 SimWorld& SimWorld::devices(const std::string& list) {
@@ -63,7 +59,7 @@ SimWorld& SimWorld::failingInit() {
 SimWorld& SimWorld::depthFrames(const std::vector<std::vector<std::uint16_t>>& frames) {
     Scene scene;
     for (const auto& frame : frames) scene.frames.push_back(depthFrameBytes(frame));
-    const auto path = (folder_ / "depth.kzs").string();
+    const auto path = (folder_.path() / "depth.kzs").string();
     const auto failure = writeScene(path, scene);
     EXPECT_EQ(failure, "");
     set("KZ_SIM_DEPTH_SCENE", path);
@@ -76,7 +72,7 @@ SimWorld& SimWorld::colour(std::uint8_t red, std::uint8_t green, std::uint8_t bl
     std::vector<std::uint8_t> frame;
     for (std::size_t pixel = 0; pixel < 640 * 480; ++pixel) frame.insert(frame.end(), {red, green, blue});
     scene.frames.push_back(frame);
-    const auto path = (folder_ / "colour.kzs").string();
+    const auto path = (folder_.path() / "colour.kzs").string();
     const auto failure = writeScene(path, scene);
     EXPECT_EQ(failure, "");
     set("KZ_SIM_COLOR_SCENE", path);

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 class ofxKinect;
 
 class SimWorld {
 public:
     SimWorld();   // no device, nothing set
-    ~SimWorld();  // clears the variables and removes the folder
+    ~SimWorld();  // clears the variables; the folder goes with the object
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;
 
@@ -31,7 +33,7 @@ public:
     SimWorld& colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 private:
-    std::filesystem::path folder_;
+    test_support::TempFolder folder_;
 };
 
 // True when the process loaded the simulated libfreenect rather than the real one.

@@ -4,10 +4,13 @@
 
 #include <vector>
 
-#include "log_capture.h"
 #include "ofxOpenCv.h"
+#include "support/log_capture.h"
 
 namespace {
+
+using test_support::LogCapture;
+using test_support::LogLine;
 
 ofxCvGrayscaleImage make_mask(int width, int height, const std::vector<cv::Rect>& filled, int level = 255) {
     ofxCvGrayscaleImage mask;

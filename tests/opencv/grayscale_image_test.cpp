@@ -5,10 +5,13 @@
 #include <ostream>
 #include <vector>
 
-#include "log_capture.h"
 #include "ofxOpenCv.h"
+#include "support/log_capture.h"
 
 namespace {
+
+using test_support::LogCapture;
+using test_support::LogLine;
 
 // Every pixel distinct enough to show where a read came from: (x + 3y) mod 256.
 ofxCvGrayscaleImage make_gradient(int width, int height) {

@@ -8,15 +8,10 @@
 // Standard output: "blobs found N" for the finder that sees a blob and for the one that does
 // not, then "stage N saved" for each stage, then "frames saved".
 
-#include <GL/gl.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -24,25 +19,12 @@
 #include "ofBaseApp.h"
 #include "ofGraphics.h"
 #include "ofxOpenCv.h"
+#include "support/probe_output.h"
 
 namespace {
 
-void report(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-// Reads the frame being drawn back from the window, rows top to bottom.
-void save_frame(const std::filesystem::path& path) {
-    const int width = ofGetWidth(), height = ofGetHeight();
-    std::vector<std::uint8_t> bottom_up(std::size_t(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
-    std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << width << " " << height << "\n255\n";
-    for (int row = height - 1; row >= 0; --row)
-        file.write(reinterpret_cast<const char*>(bottom_up.data() + std::size_t(row) * width * 3), width * 3);
-}
+using test_support::report;
+using test_support::save_window_frame;
 
 void set_from(ofxCvGrayscaleImage& image, const cv::Mat& grey) { image.setFromPixels(grey.data, grey.cols, grey.rows); }
 
@@ -107,7 +89,7 @@ public:
 
         const int stage = draw_count_ - kFirstStageDraw + 1;
         if (stage >= 1 && stage <= kStages) {
-            save_frame(folder_ / ("stage-" + std::to_string(stage) + ".ppm"));
+            save_window_frame(folder_ / ("stage-" + std::to_string(stage) + ".ppm"));
             report("stage " + std::to_string(stage) + " saved");
             if (stage == kStages) report("frames saved");
         }

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "synthetic_frame.h"
 #include "zone_pipeline.h"
 
 namespace {
+
+using test_support::LogCapture;
+using test_support::LogLine;
 
 constexpr ZoneRect kDefaultRect{0, 0, 320, 480};
 constexpr ZoneBand kDefaultBand{230, 70};
@@ -100,7 +103,8 @@ TEST_P(ZoneProcessing, CountsBlobsInTheBand) {
     EXPECT_EQ(zone.mask_image.getHeight(), row.mask_height);
 
     const LogLine refusal{OF_LOG_ERROR, "ofxCvGrayscaleImage", "setFromPixels(): width and height are zero"};
-    const auto refusals = std::count(logs.lines().begin(), logs.lines().end(), refusal);
+    const std::vector<LogLine> lines = logs.lines();
+    const auto refusals = std::count(lines.begin(), lines.end(), refusal);
     EXPECT_EQ(refusals, row.region_refused ? 1 : 0);
 }
 
@@ -142,7 +146,7 @@ TEST(ZoneProcessing, LogsFourReallocationPairsPerSizeChange) {
     LogCapture logs;
 
     for (const Step& step : steps) {
-        logs.clear();
+        logs.forget();
         run_zone_pipeline(frame, step.rect, kDefaultBand, zone);
 
         std::vector<LogLine> expected;

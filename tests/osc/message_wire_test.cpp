@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
 #include "loopback_receiver.h"
 #include "ofxOsc.h"
+#include "support/log_capture.h"
 
 namespace {
+
+using test_support::LogCapture;
 
 // Two hex digits per byte; blanks between bytes are only for reading.
 std::vector<std::uint8_t> bytes_from_hex(const std::string& hex) {

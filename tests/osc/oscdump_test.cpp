@@ -14,15 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.h"
 #include "loopback_receiver.h"
 #include "ofxOsc.h"
+#include "support/log_capture.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::LogCapture;
 using Clock = std::chrono::steady_clock;
 
 // oscdump listening on a loopback port, its standard output read line by line.

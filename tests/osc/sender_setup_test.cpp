@@ -5,16 +5,22 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
-#include "log_capture.h"
 #include "loopback_receiver.h"
 #include "ofxOsc.h"
+#include "support/log_capture.h"
 
 namespace {
 
 using std::chrono::milliseconds;
+using test_support::LogCapture;
+using test_support::LogLine;
 
 const milliseconds silence_wait(200);
+
+// What the sender logs when it refuses a set-up or a send.
+LogLine sender_error(std::string message) { return test_support::error_line("ofxOscSender", std::move(message)); }
 
 ofxOscMessage presence_without_zones() {
     ofxOscMessage message;

@@ -8,24 +8,18 @@
 #include <string>
 
 #include "scene_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class MakeScene : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kz-make-scene-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     int run(const std::string& arguments) {
         const std::string command = std::string(MAKE_SCENE_PATH) + " --out " + out().string() + " " + arguments + " 2>/dev/null";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::filesystem::path out() const { return folder / "scene.kzs"; }
+    std::filesystem::path out() const { return folder.path() / "scene.kzs"; }
 
     Scene read() {
         std::string error;
@@ -34,7 +28,7 @@ protected:
         return scene ? *scene : Scene{};
     }
 
-    std::filesystem::path folder;
+    test_support::TempFolder folder;
 };
 
 std::uint16_t at(const std::vector<std::uint16_t>& frame, int x, int y) { return frame[std::size_t(y) * 640 + std::size_t(x)]; }

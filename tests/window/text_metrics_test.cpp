@@ -4,31 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofTexture.h"
+#include "support/log_capture.h"
 
 namespace {
 
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-    bool operator==(const LogLine&) const = default;
-};
-
-class CapturingChannel : public ofBaseLoggerChannel {
-public:
-    void log(ofLogLevel level, const std::string& module, const std::string& message) override {
-        lines.push_back({level, module, message});
-    }
-    std::vector<LogLine> lines;
-};
+using test_support::LogCapture;
+using test_support::LogLine;
 
 TEST(TextMetrics, MeasuresWithoutAWindow) {
     ASSERT_FALSE(ofHasWindow());
@@ -49,8 +37,7 @@ TEST(TextMetrics, MeasuresCharactersOutsideTheFontAsAReplacement) {
 }
 
 TEST(TextureWithoutWindow, KeepsItsSizeAndWarnsOnlyWhenDrawnUnallocated) {
-    auto channel = std::make_shared<CapturingChannel>();
-    ofSetLoggerChannel(channel);
+    LogCapture log;
 
     ofTexture texture;
     texture.draw(0, 0, 10, 10);
@@ -63,9 +50,8 @@ TEST(TextureWithoutWindow, KeepsItsSizeAndWarnsOnlyWhenDrawnUnallocated) {
     texture.clear();
     texture.draw(0, 0, 10, 10);
 
-    ofSetLoggerChannel(nullptr);
     const LogLine warning{OF_LOG_WARNING, "ofGLRenderer", "draw(): texture is not allocated"};
-    EXPECT_EQ(channel->lines, (std::vector<LogLine>{warning, warning}));
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{warning, warning}));
 }
 
 }  // namespace

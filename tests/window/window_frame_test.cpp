@@ -5,11 +5,11 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "window_harness.h"
 
@@ -17,45 +17,12 @@ namespace {
 
 using namespace window_harness;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-class Frame {
-public:
-    explicit Frame(const std::filesystem::path& ppm) {
-        std::ifstream file(ppm, std::ios::binary);
-        std::string magic;
-        int max_value = 0;
-        file >> magic >> width_ >> height_ >> max_value;
-        file.get();
-        pixels_.resize(std::size_t(width_) * height_ * 3);
-        file.read(reinterpret_cast<char*>(pixels_.data()), std::streamsize(pixels_.size()));
-        if (magic != "P6" || max_value != 255 || !file) width_ = height_ = 0;
-    }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    Rgb at(int x, int y) const {
-        const std::size_t i = (std::size_t(y) * width_ + x) * 3;
-        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
-    }
-
-private:
-    int width_ = 0, height_ = 0;
-    std::vector<unsigned char> pixels_;
-};
-
-constexpr Rgb kBackground{100, 100, 100};
-constexpr Rgb kGreen{0, 255, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+constexpr FramePixel kBackground{100, 100, 100};
+constexpr FramePixel kGreen{0, 255, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 struct PixelCase {
     int x, y;
-    Rgb expected;
+    FramePixel expected;
     int tolerance;
     const char* what;
 };
@@ -129,7 +96,7 @@ struct FrameRun {
     std::string problem;
     std::string standard_output;
     std::string standard_error;
-    std::optional<Frame> frame;
+    std::optional<SavedFrame> frame;
 };
 
 class WindowFrame : public ::testing::Test {
@@ -159,13 +126,13 @@ protected:
         ASSERT_EQ(frame().height(), 768);
     }
 
-    static const Frame& frame() { return *run_->frame; }
+    static const SavedFrame& frame() { return *run_->frame; }
     static inline std::unique_ptr<FrameRun> run_;
 };
 
 TEST_F(WindowFrame, ShowsTheSceneAtItsPixels) {
     for (const auto& pixel : kScene) {
-        const Rgb seen = frame().at(pixel.x, pixel.y);
+        const FramePixel seen = frame().at(pixel.x, pixel.y);
         const bool close_enough = std::abs(seen.r - pixel.expected.r) <= pixel.tolerance &&
                                   std::abs(seen.g - pixel.expected.g) <= pixel.tolerance &&
                                   std::abs(seen.b - pixel.expected.b) <= pixel.tolerance;

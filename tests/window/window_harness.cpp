@@ -14,19 +14,16 @@
 #include <string_view>
 #include <thread>
 
+#include "support/file_text.h"
+
 extern char** environ;
 
 namespace window_harness {
 namespace {
 
-constexpr auto kPollInterval = 10ms;
+using test_support::read_file;
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+constexpr auto kPollInterval = 10ms;
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -96,16 +93,6 @@ std::string escape_regex(const std::string& text) {
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kz-window-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
 
 std::string describe(const ExitStatus& status) {
     if (status.exited) return "exited with status " + std::to_string(status.code);

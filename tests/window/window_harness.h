@@ -15,22 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace window_harness {
 
 using namespace std::chrono_literals;
 
-// A private folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// The shared temporary folder, for the children's output and saved frames.
+using test_support::TempFolder;
 
 struct ExitStatus {
     bool exited = false;  // ended by returning from main or calling exit

@@ -4,12 +4,9 @@
 //   window_probe run <title>          reports its lifecycle and the input it receives
 //   window_probe frame <file.ppm>     draws a known scene and saves the frame as a binary PPM
 
-#include <GL/gl.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,15 +15,14 @@
 #include "ofBaseApp.h"
 #include "ofGraphics.h"
 #include "ofTexture.h"
+#include "support/probe_output.h"
 
 namespace {
 
 bool exit_ran = false;
 
-void report(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using test_support::report;
+using test_support::save_window_frame;
 
 // Reports the lifecycle: setup, the first frames, exit, destruction, and any frame after exit.
 class LifecycleApp : public ofBaseApp {
@@ -132,15 +128,7 @@ public:
 
 private:
     void save_frame() {
-        const int width = ofGetWidth(), height = ofGetHeight();
-        std::vector<std::uint8_t> bottom_up(std::size_t(width) * height * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
-        std::ofstream file(output_path_, std::ios::binary);
-        file << "P6\n" << width << " " << height << "\n255\n";
-        for (int row = height - 1; row >= 0; --row)
-            file.write(reinterpret_cast<const char*>(bottom_up.data() + std::size_t(row) * width * 3), width * 3);
-        file.close();
+        save_window_frame(output_path_);
         report("text width=" + std::to_string(int(ofGetTextWidth("Zone 12 kinect_id"))) +
                " line height=" + std::to_string(int(ofGetTextLineHeight())));
         report("frame saved");
