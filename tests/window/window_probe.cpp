@@ -1,13 +1,18 @@
 // A small application run under a real window by the window tests. It reports on standard
 // output what the runner did to it, one line per fact, so the tests can check the order.
 //
-//   window_probe run <title>          reports its lifecycle and the input it receives
+//   window_probe run <title> [<signal moment>]
+//                                     reports its lifecycle and the input it receives; with
+//                                     "signal-in-setup" or "signal-in-exit" it raises SIGTERM
+//                                     or SIGINT at that moment
 //   window_probe frame <file.ppm>     draws a known scene and saves the frame as a binary PPM
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,16 +32,20 @@ using test_support::save_window_frame;
 // Reports the lifecycle: setup, the first frames, exit, destruction, and any frame after exit.
 class LifecycleApp : public ofBaseApp {
 public:
-    explicit LifecycleApp(std::string title) : title_(std::move(title)) {}
+    enum class SignalMoment { None, InSetup, InExit };
+
+    LifecycleApp(std::string title, SignalMoment signal_moment) : title_(std::move(title)), signal_moment_(signal_moment) {}
     ~LifecycleApp() override { report("destroyed"); }
 
     void setup() override {
         ofSetWindowTitle(title_);
         report("setup");
+        if (signal_moment_ == SignalMoment::InSetup) std::raise(SIGTERM);
     }
     void update() override {
         if (exit_ran) report("update after exit");
-        // The frame count grows by one per shown frame; three of them mean the loop runs.
+        check_frame_count("update");
+        // Three shown frames mean the loop runs.
         if (ofGetFrameNum() == 3 && !reported_running_) {
             reported_running_ = true;
             report("running");
@@ -44,10 +53,13 @@ public:
     }
     void draw() override {
         if (exit_ran) report("draw after exit");
+        check_frame_count("draw");
+        ++frames_drawn_;
     }
     void exit() override {
         exit_ran = true;
         report("exit");
+        if (signal_moment_ == SignalMoment::InExit) std::raise(SIGINT);
     }
 
     void keyPressed(ofKeyEventArgs& key) override {
@@ -65,9 +77,26 @@ private:
         report(what + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(button));
     }
 
+    // Within a frame the count is the number of frames completed before it: 0 in the first.
+    void check_frame_count(const std::string& step) const {
+        if (ofGetFrameNum() != frames_drawn_)
+            report("frame count " + std::to_string(ofGetFrameNum()) + " in " + step + " of frame " +
+                   std::to_string(frames_drawn_));
+    }
+
     std::string title_;
+    SignalMoment signal_moment_;
     bool reported_running_ = false;
+    std::uint64_t frames_drawn_ = 0;
 };
+
+// The moment named by the run's optional third argument; nothing for an unknown name.
+std::optional<LifecycleApp::SignalMoment> signal_moment(const std::vector<std::string>& args) {
+    if (args.size() == 2) return LifecycleApp::SignalMoment::None;
+    if (args[2] == "signal-in-setup") return LifecycleApp::SignalMoment::InSetup;
+    if (args[2] == "signal-in-exit") return LifecycleApp::SignalMoment::InExit;
+    return std::nullopt;
+}
 
 // Draws a scene whose pixels the frame test knows, then saves the second frame.
 class FrameApp : public ofBaseApp {
@@ -142,13 +171,16 @@ private:
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() != 2 || (args[0] != "run" && args[0] != "frame")) {
-        std::fprintf(stderr, "usage: window_probe run <title> | window_probe frame <file.ppm>\n");
+    const bool run = args.size() >= 2 && args.size() <= 3 && args[0] == "run" && signal_moment(args);
+    const bool frame = args.size() == 2 && args[0] == "frame";
+    if (!run && !frame) {
+        std::fprintf(stderr,
+                     "usage: window_probe run <title> [signal-in-setup | signal-in-exit] | window_probe frame <file.ppm>\n");
         return 2;
     }
     ofSetupOpenGL(1024, 768, OF_WINDOW);
     std::unique_ptr<ofBaseApp> app;
-    if (args[0] == "run") app = std::make_unique<LifecycleApp>(args[1]);
+    if (run) app = std::make_unique<LifecycleApp>(args[1], *signal_moment(args));
     else app = std::make_unique<FrameApp>(args[1]);
     const int status = ofRunApp(app.release());
     report("ofRunApp returned " + std::to_string(status));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -17,11 +18,18 @@ class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(x_server_.problem().empty()) << x_server_.problem(); }
 
-    // Starts the probe with its own title and waits until its loop has shown three frames.
-    std::unique_ptr<ChildProcess> start_probe(const std::string& title) {
-        auto probe = std::make_unique<ChildProcess>(std::vector<std::string>{KZ_WINDOW_PROBE, "run", title}, folder_.path(),
-                                                    x_server_.display());
+    // Starts the probe with its own title (and the moment it raises a signal itself, if any).
+    std::unique_ptr<ChildProcess> launch_probe(const std::string& title, const char* signal_moment = nullptr) {
+        std::vector<std::string> argv{KZ_WINDOW_PROBE, "run", title};
+        if (signal_moment != nullptr) argv.emplace_back(signal_moment);
+        auto probe = std::make_unique<ChildProcess>(argv, folder_.path(), x_server_.display());
         EXPECT_TRUE(probe->started());
+        return probe;
+    }
+
+    // Starts the probe and waits until its loop has shown three frames.
+    std::unique_ptr<ChildProcess> start_probe(const std::string& title, const char* signal_moment = nullptr) {
+        auto probe = launch_probe(title, signal_moment);
         EXPECT_TRUE(probe->wait_for_line("running")) << probe->standard_output() << probe->standard_error();
         return probe;
     }
@@ -35,10 +43,32 @@ protected:
     TempFolder folder_;
 };
 
+// The run ended: exit ran once, after setup, no frame followed it, the application was
+// destroyed before ofRunApp returned runner_status, and the process still ended with 0.
+void expect_orderly_end(ChildProcess& probe, int runner_status) {
+    const auto status = probe.wait_for_exit();
+    ASSERT_TRUE(status) << "the run did not end:\n" << probe.standard_output();
+    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
+    const auto lines = probe.output_lines();
+    EXPECT_EQ(count_of(lines, "exit"), 1u) << probe.standard_output();
+    EXPECT_EQ(count_of(lines, "destroyed"), 1u);
+    EXPECT_EQ(count_of(lines, "update after exit"), 0u);
+    EXPECT_EQ(count_of(lines, "draw after exit"), 0u);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("frame count"); }))
+        << "ofGetFrameNum() must be the number of frames completed before the current one:\n" << probe.standard_output();
+    const std::string returned = "ofRunApp returned " + std::to_string(runner_status);
+    EXPECT_LT(index_of(lines, "setup"), index_of(lines, "exit"));
+    EXPECT_LT(index_of(lines, "exit"), index_of(lines, "destroyed"));
+    EXPECT_LT(index_of(lines, "destroyed"), index_of(lines, returned)) << probe.standard_output();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), returned);
+}
+
 struct EndingCase {
     const char* name;
     std::function<void(ChildProcess&, const XWindow& window)> end_run;
-    int runner_status;  // what ofRunApp returns; the process itself always ends with 0
+    int runner_status;                      // what ofRunApp returns; the process itself always ends with 0
+    const char* signal_moment = nullptr;    // the probe also raises a signal of its own then
 };
 
 // Named in test output by its case, not by its bytes.
@@ -49,25 +79,13 @@ class WindowRunEnding : public WindowRun, public ::testing::WithParamInterface<E
 TEST_P(WindowRunEnding, RunsExitOnceThenDestroysTheAppBeforeTheRunnerReturns) {
     const EndingCase& ending = GetParam();
     const std::string title = std::string("window probe ") + ending.name;
-    auto probe = start_probe(title);
+    auto probe = start_probe(title, ending.signal_moment);
     const auto window = find_probe_window(*probe, title);
     ASSERT_TRUE(window) << "no window titled \"" << title << "\"";
 
     ending.end_run(*probe, *window);
 
-    const auto status = probe->wait_for_exit();
-    ASSERT_TRUE(status) << "the run did not end:\n" << probe->standard_output();
-    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
-    const auto lines = probe->output_lines();
-    EXPECT_EQ(count_of(lines, "exit"), 1u) << probe->standard_output();
-    EXPECT_EQ(count_of(lines, "destroyed"), 1u);
-    EXPECT_EQ(count_of(lines, "update after exit"), 0u);
-    EXPECT_EQ(count_of(lines, "draw after exit"), 0u);
-    const std::string returned = "ofRunApp returned " + std::to_string(ending.runner_status);
-    EXPECT_LT(index_of(lines, "setup"), index_of(lines, "exit"));
-    EXPECT_LT(index_of(lines, "exit"), index_of(lines, "destroyed"));
-    EXPECT_LT(index_of(lines, "destroyed"), index_of(lines, returned)) << probe->standard_output();
-    EXPECT_EQ(lines.back(), returned);
+    expect_orderly_end(*probe, ending.runner_status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,8 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"SIGINT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGINT); }, SIGINT},
         EndingCase{"SIGQUIT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGQUIT); }, SIGQUIT},
         EndingCase{"SIGHUP", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGHUP); }, SIGHUP},
-        EndingCase{"SIGABRT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGABRT); }, SIGABRT}),
+        EndingCase{"SIGABRT", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGABRT); }, SIGABRT},
+        // A signal that arrives while exit runs changes nothing: the first way to end counts.
+        EndingCase{"CloseControlThenSignalDuringExit",
+                   [](ChildProcess&, const XWindow& window) { ASSERT_TRUE(send_close_request(window)); }, 0,
+                   "signal-in-exit"},
+        EndingCase{"EscapeThenSignalDuringExit",
+                   [](ChildProcess&, const XWindow& window) { ASSERT_TRUE(send_key_press(window, "Escape")); }, 0,
+                   "signal-in-exit"},
+        EndingCase{"SIGTERMThenSIGINTDuringExit", [](ChildProcess& probe, const XWindow&) { probe.send_signal(SIGTERM); },
+                   SIGTERM, "signal-in-exit"}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowRun, SignalDuringSetupEndsTheRunBeforeAnyFrameAfterExit) {
+    auto probe = launch_probe("window probe signal in setup", "signal-in-setup");
+    expect_orderly_end(*probe, SIGTERM);
+}
 
 TEST_F(WindowRun, WindowBearsTheTitleTheApplicationSets) {
     auto probe = start_probe("kinect zones velmora");

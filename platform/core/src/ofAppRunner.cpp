@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,10 +20,13 @@ namespace {
 
 constexpr const char* kModule = "ofAppGLFWWindow";
 
-// Set by the termination signals; the main loop reads it between frames.
-volatile std::sig_atomic_t pending_signal = 0;
+// Set by the termination signals; the main loop reads it between frames. A signal may land on
+// any thread (the Kinect's grab thread, say), so the flag is an atomic, and a lock-free one, which
+// is all a signal handler may touch.
+std::atomic<int> pending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_termination_signal(int signal_number) { pending_signal = signal_number; }
+extern "C" void on_termination_signal(int signal_number) { pending_signal.store(signal_number); }
 
 void install_signal_handlers() {
     struct sigaction action {};
@@ -316,11 +320,13 @@ int Runner::run() {
     for (;;) {
         glfwPollEvents();
         deliver_pending_key();
-        if (pending_signal != 0) {
-            status_ = pending_signal;
-            stop_requested_ = true;
-        }
+        // The first way to end wins: a signal that arrives while the close control's exit runs
+        // does not turn that run into one ended by the signal.
         if (exit_notified_ || stop_requested_) break;
+        if (const int signal_number = pending_signal.load(); signal_number != 0) {
+            status_ = signal_number;
+            break;
+        }
 
         ofNotifyEvent(ofEvents().update, args);
         int framebuffer_width = 0, framebuffer_height = 0;
