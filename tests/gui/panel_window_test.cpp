@@ -16,7 +16,6 @@ using namespace window_harness;
 
 // The panel at (10, 10): header y 10 to 28, then the rows flag, name, amount, 18 high each.
 constexpr int kToggleY = 37, kNameY = 55, kAmountY = 73;
-constexpr FramePixel kBackground{100, 100, 100};
 constexpr FramePixel kHeader{40, 70, 130};
 constexpr FramePixel kRow{45, 45, 45};
 constexpr FramePixel kFill{40, 170, 220};

@@ -17,11 +17,8 @@ namespace {
 
 using namespace window_harness;
 
-constexpr FramePixel kBackground{100, 100, 100};
 constexpr FramePixel kBlack{0, 0, 0};
 constexpr FramePixel kSceneColour{200, 120, 40};
-
-constexpr FramePixel grey(int level) { return {level, level, level}; }
 
 // The depth scene: five bands of 128 columns over rows 0 to 359, one distance under them.
 constexpr std::uint16_t kBandMillimetres[] = {1200, 2500, 0, 300, 4500};

@@ -18,11 +18,9 @@ namespace {
 
 using namespace window_harness;
 
-constexpr FramePixel kBackground{100, 100, 100};
 constexpr FramePixel kBoundingRectangle{221, 0, 204};
 constexpr FramePixel kContour{0, 255, 255};
 
-constexpr FramePixel grey(int level) { return {level, level, level}; }
 constexpr FramePixel red(int level) { return {level, 0, 0}; }
 
 struct PixelCase {

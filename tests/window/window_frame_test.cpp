@@ -17,7 +17,6 @@ namespace {
 
 using namespace window_harness;
 
-constexpr FramePixel kBackground{100, 100, 100};
 constexpr FramePixel kGreen{0, 255, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
 struct PixelCase {

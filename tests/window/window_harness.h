@@ -141,6 +141,10 @@ struct FramePixel {
 };
 std::ostream& operator<<(std::ostream& out, const FramePixel& pixel);
 
+constexpr FramePixel grey(int level) { return {level, level, level}; }
+// The grey 100 that every frame of the system starts from.
+constexpr FramePixel kBackground = grey(100);
+
 // A frame that a probe saved as a binary PPM (P6, maximum 255), rows top to bottom. Width and
 // height are 0 when the file cannot be read as one.
 class SavedFrame {
