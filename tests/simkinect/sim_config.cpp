@@ -75,6 +75,7 @@ std::optional<SimConfig> readSimConfig(std::string& error) {
 
     config.depthScenePath = variable("KZ_SIM_DEPTH_SCENE");
     config.colourScenePath = variable("KZ_SIM_COLOR_SCENE");
+    config.tracePath = variable("KZ_SIM_TRACE");
 
     if (const auto fps = variable("KZ_SIM_FPS"); !fps.empty()) {
         if (!readNumber(fps, config.framesPerSecond) || config.framesPerSecond <= 0 || config.framesPerSecond > 1000) {

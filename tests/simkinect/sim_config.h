@@ -27,6 +27,7 @@ struct SimConfig {
     float zeroPlanePixelSizeMm = 0.1042f;
     float zeroPlaneDistanceMm = 120.0f;
     double tiltDegrees = 0;
+    std::string tracePath;           // empty: no trace
 };
 
 // Empty, with the reason in error, when a variable cannot be read.

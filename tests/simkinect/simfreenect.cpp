@@ -83,6 +83,8 @@ freenect_frame_mode videoMode(freenect_video_format format) {
 const freenect_depth_format depthFormats[] = {FREENECT_DEPTH_REGISTERED, FREENECT_DEPTH_MM};
 const freenect_video_format videoFormats[] = {FREENECT_VIDEO_RGB, FREENECT_VIDEO_IR_8BIT};
 
+void trace(const freenect_context& context, const std::string& event, const std::string& serial);
+
 }  // namespace
 
 struct _freenect_device {
@@ -164,6 +166,7 @@ struct _freenect_context {
                 ++stream.delivered;
                 deliveredAny = true;
                 if (device.profile.stallSeconds > 0 && device.depth.delivered + device.video.delivered == 1) device.stallPending = true;
+                trace(*this, isDepth ? "depth frame" : "video frame", device.profile.serial);
                 if (isDepth && device.depthCallback != nullptr) device.depthCallback(&device, frame, timestamp);
                 if (!isDepth && device.videoCallback != nullptr) device.videoCallback(&device, frame, timestamp);
             }
@@ -234,7 +237,18 @@ bool loadScenes(freenect_context& context, std::string& error) {
     return true;
 }
 
+// One line of the trace (KZ_SIM_TRACE): the file is opened, appended to and closed each time,
+// so a test reads it whole at any moment, even after the process was killed.
+void trace(const freenect_context& context, const std::string& event, const std::string& serial) {
+    if (context.config.tracePath.empty()) return;
+    if (std::FILE* file = std::fopen(context.config.tracePath.c_str(), "a")) {
+        std::fprintf(file, "%s %s\n", event.c_str(), serial.c_str());
+        std::fclose(file);
+    }
+}
+
 freenect_device* openSimDevice(freenect_context* context, const SimDevice& profile) {
+    trace(*context, "open", profile.serial);
     auto device = std::make_unique<freenect_device>();
     device->context = context;
     device->profile = profile;
@@ -250,6 +264,7 @@ freenect_device* openSimDevice(freenect_context* context, const SimDevice& profi
 int startStream(freenect_device* device, Stream& stream) {
     std::lock_guard lock(device->context->mutex);
     if (stream.running) return -1;
+    trace(*device->context, &stream == &device->depth ? "start depth" : "start video", device->profile.serial);
     stream.running = true;
     stream.nextDue = Clock::now() + device->context->framePeriod();
     return 0;
@@ -258,6 +273,7 @@ int startStream(freenect_device* device, Stream& stream) {
 int stopStream(freenect_device* device, Stream& stream) {
     std::lock_guard lock(device->context->mutex);
     if (!stream.running) return -1;
+    trace(*device->context, &stream == &device->depth ? "stop depth" : "stop video", device->profile.serial);
     stream.running = false;
     return 0;
 }
@@ -359,6 +375,7 @@ int freenect_open_device_by_camera_serial(freenect_context* ctx, freenect_device
 int freenect_close_device(freenect_device* dev) {
     auto* ctx = dev->context;
     std::lock_guard lock(ctx->mutex);
+    trace(*ctx, "close", dev->profile.serial);
     std::erase_if(ctx->openDevices, [dev](const auto& device) { return device.get() == dev; });
     return 0;
 }

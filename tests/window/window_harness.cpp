@@ -1,6 +1,7 @@
 #include "window_harness.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -100,7 +101,8 @@ std::string describe(const ExitStatus& status) {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder,
-                           const std::string& display, const std::vector<std::string>& extra_environment) {
+                           const std::string& display, const std::vector<std::string>& extra_environment,
+                           const std::filesystem::path& working_folder) {
     static std::atomic<int> started_count{0};
     const std::string stem = "child-" + std::to_string(++started_count);
     stdout_path_ = output_folder / (stem + ".out");
@@ -110,6 +112,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::file
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
     std::vector<std::string> arguments = argv;
     std::vector<std::string> environment = environment_on(display, extra_environment);
     pid_t pid = -1;
@@ -313,6 +316,38 @@ FramePixel SavedFrame::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {-1, -1, -1};
     const std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+}
+
+bool capture_window(const XWindow& window, const std::filesystem::path& ppm) {
+    DisplayConnection connection(window.display);
+    Display* display = connection.get();
+    if (display == nullptr) return false;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, Window(window.id), &attributes) == 0) return false;
+    XImage* image = XGetImage(display, Window(window.id), 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::ofstream file(ppm, std::ios::binary);
+    file << "P6\n" << image->width << " " << image->height << "\n255\n";
+    // A 24-bit TrueColor visual: each channel's bits sit where its mask says.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return char((pixel >> shift) & 0xff);
+    };
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const char rgb[3] = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                                 channel(pixel, image->blue_mask)};
+            file.write(rgb, 3);
+        }
+    }
+    XDestroyImage(image);
+    return bool(file);
 }
 
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line) {

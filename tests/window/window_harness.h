@@ -38,9 +38,11 @@ public:
     // argv[0] is the program, looked up on PATH. Standard output and error go to files in
     // output_folder. The program sees DISPLAY set to display, or no DISPLAY when it is empty,
     // whatever the test process's own environment holds, and each "NAME=value" of
-    // extra_environment in place of any variable of that name.
+    // extra_environment in place of any variable of that name. It starts in working_folder when
+    // one is given, else in the test's own.
     ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output_folder,
-                 const std::string& display, const std::vector<std::string>& extra_environment = {});
+                 const std::string& display, const std::vector<std::string>& extra_environment = {},
+                 const std::filesystem::path& working_folder = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -159,6 +161,10 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<unsigned char> pixels_;
 };
+
+// Reads what the window shows from the X server (XGetImage) into a binary PPM that SavedFrame
+// reads: the frame as a person looking at the screen sees it. False when it cannot be read.
+bool capture_window(const XWindow& window, const std::filesystem::path& ppm);
 
 // How many times line occurs among lines, and where it first does (lines.size() if absent).
 std::size_t count_of(const std::vector<std::string>& lines, const std::string& line);
