@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the application. Until the application itself is
-# part of the build, it shows the platform layer's demo over the simulated Kinect instead.
+# Installs what is missing, builds, and runs the application. Without a Kinect attached it runs
+# all the same: the window and the panels work, and the Kinect layer warns that no device is there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KZ_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
-if [ -x "$root/build/bin/kinect_zones" ]; then
-  exec "$root/build/bin/kinect_zones"
-fi
-echo "The application is not part of the build yet; showing the platform demo (scripts/demo.sh)."
-exec "$root/scripts/demo.sh"
+exec "$build/bin/kinect_zones"

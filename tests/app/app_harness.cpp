@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -261,5 +262,35 @@ bool AppRun::drag(int from_x, int from_y, int to_x, int to_y, int steps) {
 }
 
 std::vector<std::string> AppRun::kinect_trace() const { return lines_of(read_file(trace_path_)); }
+
+namespace {
+
+// More than any text the tests put into a field.
+constexpr int kErasedCharacters = 40;
+
+std::optional<std::string> key_name_of(char character) {
+    if (std::isalnum(static_cast<unsigned char>(character))) return std::string(1, character);
+    switch (character) {
+        case ' ': return "space";
+        case '.': return "period";
+        case '_': return "underscore";
+        case '-': return "minus";
+        case '/': return "slash";
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool commit_field_text(AppRun& run, int x, int y, const std::string& text) {
+    std::vector<std::string> keys(kErasedCharacters, "BackSpace");
+    for (const char character : text) {
+        const auto name = key_name_of(character);
+        if (!name) return false;
+        keys.push_back(*name);
+    }
+    keys.push_back("Return");
+    return run.click(x, y) && run.keys(keys);
+}
 
 }  // namespace app_harness

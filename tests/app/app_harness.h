@@ -137,4 +137,9 @@ private:
 // The scene of n identical frames.
 Scene repeated_scene(const std::vector<std::uint8_t>& frame, int frames = 1);
 
+// Clicks the text field at (x, y), which starts editing with the caret at the end, erases
+// what it holds, types text and commits it with Enter, as an operator does. text may hold
+// letters, digits, blanks and "._-/"; false for another character or when the input fails.
+bool commit_field_text(AppRun& run, int x, int y, const std::string& text);
+
 }  // namespace app_harness

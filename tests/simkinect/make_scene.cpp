@@ -2,16 +2,19 @@
 // background, optionally moving and with dropouts, or a plain colour for the colour stream.
 //
 //   make_scene --out FILE [--frames N] [--background MM] [--box X,Y,W,H,MM[,DX[,DY]]]...
-//              [--person CX,MM[,DX]]... [--dropout FRACTION] [--seed N]
+//              [--person CX,MM[,DX]]... [--walk CX,MM,CROSSINGS]... [--dropout FRACTION] [--seed N]
 //   make_scene --out FILE --color R,G,B [--frames N]
 //
 // A box is X, Y, W, H in pixels at MM millimetres, moved DX, DY pixels every frame. A person is
 // a box 0.5 m wide and 1.7 m tall as the depth camera sees it at MM, centred on column CX and on
-// the middle row. Dropouts set that fraction of each frame's pixels to 0 (no reading), chosen
+// the middle row. A walker is such a person who crosses the image CROSSINGS times over the
+// scene (a negative number: right to left), coming back in on the other side each time it has
+// left, so that the scene, played in a loop, never jumps. Dropouts set that fraction of each frame's pixels to 0 (no reading), chosen
 // at random from the seed. Boxes are clipped to the 640x480 image.
 
 #include <opencv2/core.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -30,6 +33,8 @@ constexpr double focalLengthPixels = 580.0;
 
 struct Box {
     int x = 0, y = 0, w = 0, h = 0, millimetres = 0, dx = 0, dy = 0;
+    // Whole crossings of the image over the scene; 0 for a box that moves by dx, dy alone.
+    double crossings = 0;
 };
 
 struct Request {
@@ -90,6 +95,11 @@ std::optional<Request> readRequest(int argc, char** argv, std::string& error) {
         } else if (option == "--person" && (parts = numbers(value, 2, 3)) && (*parts)[1] > 0) {
             const auto& p = *parts;
             request.boxes.push_back(personAt(p[0], p[1], p.size() > 2 ? p[2] : 0));
+        } else if (option == "--walk" && (parts = numbers(value, 3, 3)) && (*parts)[1] > 0) {
+            const auto& p = *parts;
+            Box walker = personAt(p[0], p[1], 0);
+            walker.crossings = p[2];
+            request.boxes.push_back(walker);
         } else if (option == "--dropout" && (parts = numbers(value, 1, 1)) && (*parts)[0] >= 0 && (*parts)[0] <= 1) {
             request.dropout = (*parts)[0];
         } else if (option == "--seed" && (parts = numbers(value, 1, 1))) {
@@ -109,11 +119,22 @@ std::optional<Request> readRequest(int argc, char** argv, std::string& error) {
     return request;
 }
 
+// Where a walker's left edge is in a frame. It travels a lane as long as the image plus its own
+// width, so it is wholly out of sight for a moment between leaving and coming back; a whole
+// number of crossings over the scene brings it back to where it started.
+int walkerColumn(const Box& box, int frameIndex, int frames) {
+    const int lane = width + box.w;
+    const auto travelled = int(std::lround(box.crossings * lane * frameIndex / frames));
+    const int alongLane = ((box.x + box.w + travelled) % lane + lane) % lane;
+    return alongLane - box.w;
+}
+
 std::vector<std::uint8_t> depthFrame(const Request& request, int frameIndex, cv::RNG& random) {
     cv::Mat1w frame(height, width, std::uint16_t(request.background));
     const cv::Rect image(0, 0, width, height);
     for (const auto& box : request.boxes) {
-        const cv::Rect placed(box.x + box.dx * frameIndex, box.y + box.dy * frameIndex, box.w, box.h);
+        const int x = box.crossings != 0 ? walkerColumn(box, frameIndex, request.frames) : box.x + box.dx * frameIndex;
+        const cv::Rect placed(x, box.y + box.dy * frameIndex, box.w, box.h);
         frame(placed & image).setTo(box.millimetres);
     }
     if (request.dropout > 0) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene_file.h"
 #include "support/temp_folder.h"
@@ -77,6 +79,36 @@ TEST_F(MakeScene, BoxesMoveEachFrameAndAreClippedToTheImage) {
     EXPECT_EQ(at(second, 610, 4), 0);
 }
 
+// The columns a walker at 1450 mm (200 pixels wide) covers on the middle row, frame by frame;
+// its lane is 640 + 200 = 840 pixels, a quarter of which it walks each frame.
+TEST_F(MakeScene, WalkersComeBackInOnTheOtherSideAndEndWhereTheyStarted) {
+    struct Case {
+        const char* walk;
+        std::vector<std::pair<int, int>> columns;  // first and last covered; {-1, -1}: out of sight
+    };
+    const Case cases[] = {
+        {"320,1450,1", {{220, 419}, {430, 629}, {-1, -1}, {10, 209}}},
+        {"320,1450,-1", {{220, 419}, {10, 209}, {-1, -1}, {430, 629}}},
+        {"600,1450,2", {{500, 639}, {80, 279}, {500, 639}, {80, 279}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(std::string("--frames 4 --background 3500 --walk ") + c.walk), 0) << c.walk;
+        const Scene scene = read();
+        ASSERT_EQ(scene.frames.size(), c.columns.size()) << c.walk;
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            const auto frame = depthFrameMillimetres(scene.frames[i]);
+            int first = -1, last = -1;
+            for (int x = 0; x < 640; ++x) {
+                if (at(frame, x, 240) != 1450) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            EXPECT_EQ(std::make_pair(first, last), c.columns[i]) << c.walk << ", frame " << i;
+            EXPECT_EQ(at(frame, 0, 0) == 1450, first == 0) << "a walker stands the full height, " << c.walk;
+        }
+    }
+}
+
 TEST_F(MakeScene, ColourSceneHoldsRgbBytes) {
     ASSERT_EQ(run("--color 10,20,30"), 0);
     const Scene scene = read();
@@ -91,7 +123,8 @@ TEST_F(MakeScene, ColourSceneHoldsRgbBytes) {
 }
 
 TEST_F(MakeScene, RefusesWhatItCannotReadAndWritesNothing) {
-    for (const char* arguments : {"--box 1,2,3", "--dropout 2", "--frames 0", "--person 320,0", "--colour 1,2,3"}) {
+    for (const char* arguments : {"--box 1,2,3", "--dropout 2", "--frames 0", "--person 320,0", "--colour 1,2,3", "--walk 320,1500",
+                                  "--walk 320,0,1"}) {
         EXPECT_EQ(run(arguments), 2) << arguments;
         EXPECT_FALSE(std::filesystem::exists(out())) << arguments;
     }
