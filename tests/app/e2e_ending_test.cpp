@@ -30,8 +30,11 @@ const std::string kSerial = "A00000001";
 constexpr std::uint16_t kSceneMillimetres = 2500;  // grey 109
 constexpr int kSceneGrey = 109;
 
-// Zone 1, selected: its outline in red: (40, 20) 300 x 200 halved, from (240, 20); its top side at y 20.
+// Zone 1, selected, so outlined in red: (40, 20) 300 x 200 halved, from (240, 20); top side at y 20.
 constexpr int kOutlineX = 300, kOutlineY = 20;
+// The toggle rows: enable in the zone panel, draw_enabled in the application panel.
+constexpr int kEnableRowX = 110, kEnableRowY = 427;
+constexpr int kDrawEnabledRowX = 110, kDrawEnabledRowY = 37;
 // A place in the depth view away from the outline.
 constexpr int kDepthViewX = 460, kDepthViewY = 170;
 
@@ -83,6 +86,9 @@ protected:
         ASSERT_TRUE(run_->window()) << "no window:\n" << run_->process().standard_error();
     }
 
+    // Without a device the depth view stays black.
+    static FramePixel depth_view() { return GetParam().with_device ? grey(kSceneGrey) : kBlack; }
+
     void wait_for(int x, int y, FramePixel colour, const char* what) {
         ASSERT_TRUE(run_->wait_for_pixel(x, y, colour, 20s))
             << what << ": (" << x << ", " << y << ") never showed " << colour << "\n"
@@ -93,10 +99,9 @@ protected:
     void change_both_panels_without_saving() {
         // Right after the first frame every zone panel still takes input.
         std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(run_->click(110, 427));
-        const FramePixel depth_view = GetParam().with_device ? grey(kSceneGrey) : kBlack;
-        ASSERT_NO_FATAL_FAILURE(wait_for(kOutlineX, kOutlineY, depth_view, "zone 1's outline gone"));
-        ASSERT_TRUE(run_->click(110, 37));
+        ASSERT_TRUE(run_->click(kEnableRowX, kEnableRowY));
+        ASSERT_NO_FATAL_FAILURE(wait_for(kOutlineX, kOutlineY, depth_view(), "zone 1's outline gone"));
+        ASSERT_TRUE(run_->click(kDrawEnabledRowX, kDrawEnabledRowY));
         ASSERT_NO_FATAL_FAILURE(wait_for(kDepthViewX, kDepthViewY, kBackground, "the depth view gone"));
     }
 
@@ -121,8 +126,7 @@ protected:
 
 TEST_P(RunEnding, EndsWithStatusZeroClosesTheKinectOnceAndSavesNothing) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const FramePixel depth_view = GetParam().with_device ? grey(kSceneGrey) : kBlack;
-    ASSERT_NO_FATAL_FAILURE(wait_for(kDepthViewX, kDepthViewY, depth_view, "the depth view"));
+    ASSERT_NO_FATAL_FAILURE(wait_for(kDepthViewX, kDepthViewY, depth_view(), "the depth view"));
     ASSERT_NO_FATAL_FAILURE(wait_for(kOutlineX, kOutlineY, kRed, "zone 1's outline, selected"));
     ASSERT_NO_FATAL_FAILURE(change_both_panels_without_saving());
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -89,7 +91,13 @@ protected:
     // until it takes input.
     void start(const std::optional<Settings>& settings = std::nullopt) {
         if (settings) installation_.write_data_file("velmora_settings.json", application_settings(*settings));
-        run_.emplace(installation_, x_server_);
+        // Without a port of the test's own the messages would go to the default 54321, which the
+        // kernel may hand to another test's receiver: then the device opens but sends no frame.
+        SimulatedKinect kinect;
+        const bool own_port = settings && std::any_of(settings->begin(), settings->end(),
+                                                      [](const auto& member) { return member.first == "osc_port"; });
+        if (!own_port) kinect.devices = "A00000001:frames=0";
+        run_.emplace(installation_, x_server_, kinect);
         ASSERT_TRUE(run_->window()) << "no window:\n" << run_->process().standard_error();
         ASSERT_TRUE(run_->wait_for_output_line("[notice ] zero plane dist: 120mm")) << run_->process().standard_output();
         // The first frames still count every zone panel as drawn; input waits until they are past.

@@ -22,6 +22,14 @@ std::vector<std::string> missing_zone_file_lines() {
     return lines;
 }
 
+// A device that opens but delivers nothing: without a settings file the messages would go to the
+// default port 54321, which lies in the range the kernel hands out to other tests' receivers.
+SimulatedKinect silent_device() {
+    SimulatedKinect kinect;
+    kinect.devices = "A00000001:frames=0";
+    return kinect;
+}
+
 class FirstStart : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(x_server_.problem().empty()) << x_server_.problem(); }
@@ -44,7 +52,7 @@ protected:
 };
 
 TEST_F(FirstStart, WithADeviceItReportsTheMissingFilesThenTheSensorGeometry) {
-    run_once({}, "[notice ] zero plane dist: 120mm");
+    run_once(silent_device(), "[notice ] zero plane dist: 120mm");
 
     std::vector<std::string> expected_errors{
         "[ error ] ofLoadJson: Error loading json from data/velmora_settings.json: file doesn't exist"};
@@ -73,7 +81,7 @@ TEST_F(FirstStart, WithoutADeviceItWarnsThatNoneIsFoundAndWritesNoGeometry) {
 }
 
 TEST_F(FirstStart, CreatesNoFileAndNoFolder) {
-    run_once({}, "[notice ] zero plane dist: 120mm");
+    run_once(silent_device(), "[notice ] zero plane dist: 120mm");
     EXPECT_EQ(installation_.tree(), (std::vector<std::string>{"bin", "bin/app", "bin/app/kinect_zones", "data"}));
 }
 
