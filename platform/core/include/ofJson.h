@@ -11,7 +11,9 @@ using ofJson = nlohmann::json;
 // Reads and parses the file at the resolved path; text after the first complete value is
 // ignored. Logs under "ofLoadJson" with the resolved path (a relative name shown relative to
 // the working folder) and returns a discarded (no value) document when the file is missing,
-// cannot be read, or its text is not one whole JSON value from its start.
+// cannot be read, is not a regular file (a named pipe or a device is never opened for reading),
+// nests arrays and objects deeper than 64 levels, or its text is not one whole JSON value from
+// its start.
 ofJson ofLoadJson(const std::string& filename);
 
 // Writes the document in pretty form (four blanks, members in byte order, no final newline),

@@ -65,6 +65,10 @@ void ofSaveSettingsFile(const ofParameterGroup& group, const std::string& filena
     switch (reading.outcome) {
         case ReadOutcome::unreadable: return refuse("it could not be read");
         case ReadOutcome::broken: return refuse("its text goes wrong after its JSON document began");
+        // A pipe or device is not a settings file, and a document nested that deep would
+        // exhaust the writer; the reader's own reason says which.
+        case ReadOutcome::not_a_file:
+        case ReadOutcome::too_deep: return refuse(reading.fault);
         case ReadOutcome::missing:
         case ReadOutcome::no_value:
         case ReadOutcome::parsed: break;

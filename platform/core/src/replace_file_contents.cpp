@@ -101,24 +101,48 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
+// Where the bytes must go: the path itself or, for a symbolic link, the end of its chain of
+// links, which need not exist yet. Renaming over a link would replace the link itself. Only the
+// last component needs following; the kernel follows links in the folders on the way. Nothing
+// when the chain does not end (a loop) or changes while it is read.
+std::optional<fs::path> link_destination(fs::path path) {
+    constexpr int most_links = 40;  // as many as the kernel follows in one path
+    for (int links = 0; links <= most_links; ++links) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return path;
+        boost::system::error_code error;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> of_file_detail::replace_file_contents(const std::string& resolved_file,
                                                                 std::string_view bytes) {
-    fs::path target(resolved_file);
+    const std::optional<fs::path> destination = link_destination(resolved_file);
+    if (!destination) return reason_of(ELOOP);
+    const fs::path& target = *destination;
+    const bool through_link = target != fs::path(resolved_file);
     struct stat old_file {};
     const bool replacing = ::stat(target.c_str(), &old_file) == 0;
     if (replacing) {
         if (S_ISDIR(old_file.st_mode)) return reason_of(EISDIR);
-        boost::system::error_code error;
-        fs::path link_target = fs::canonical(target, error);
-        if (!error) target = link_target;
+        if (!S_ISREG(old_file.st_mode)) return not_a_regular_file(old_file.st_mode);
         // A file its owner made read-only is not to be replaced behind their back.
         if (::access(target.c_str(), W_OK) != 0) return reason_of(errno);
     }
 
     PendingFile pending(target);
-    if (!pending.opened()) return reason_of(pending.error());
+    if (!pending.opened()) {
+        // A link to a missing file is written through, but no folder is made for its target.
+        if (through_link && !replacing)
+            return "its symbolic link leads to " + target.string() + ", which cannot be created: " +
+                   reason_of(pending.error());
+        return reason_of(pending.error());
+    }
     const bool written = pending.write_all(bytes) &&
                          (!replacing || pending.set_mode(old_file.st_mode & 07777)) &&
                          pending.sync_and_close() && pending.rename_over(target);
