@@ -72,8 +72,11 @@ void ofApp::update() {
     ofBackground(100, 100, 100, 255);
     kinect.update();
     if (!kinect.isFrameNew()) return;
+    send_presence(kinect.getDepthPixels());
+}
 
-    depth_image.setFromPixels(kinect.getDepthPixels());
+void ofApp::send_presence(const ofPixels& depth) {
+    depth_image.setFromPixels(depth);
     presence_message.clear();
     for (int i = 0; i < active_zone_count(); ++i) {
         zones[i].update(depth_image);  // the zone's own copy

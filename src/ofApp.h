@@ -29,6 +29,9 @@ public:
 
     void set_zones();
     void set_sender();
+    // What a new Kinect frame brings about, once update has found one: the depth image set from
+    // these pixels, every active zone updated over a copy of its own, the presence message sent.
+    void send_presence(const ofPixels& depth);
 
     void osc_sender_host_changed(std::string& host);
     void osc_sender_port_changed(std::string& port);

@@ -1,7 +1,5 @@
 #include "zone.h"
 
-#include <opencv2/core.hpp>
-
 namespace {
 
 constexpr int kMinimumBlobArea = 10;
@@ -47,20 +45,13 @@ void Zone::update(ofxCvGrayscaleImage image) {
     if (!enable) return;
 
     image.setROI(offset_x, offset_y, crop_width, crop_height);
-    const ofPixels& region = image.getRoiPixels();
-    mask_image = region;  // refused, with its error line, when the region is empty
-    if (region.getWidth() == 0 || region.getHeight() == 0) {
-        show_empty_region();
+    // One pass over the region: mask_image, depth_crop, near_mask and far_mask take its size,
+    // in that order, and depth_crop its depth; near_mask keeps the levels up to near_threshold,
+    // far_mask those above far_threshold, and mask_image, their AND, the depth band.
+    if (!ofxCvCutDepthBand(image, near_threshold, far_threshold, mask_image, depth_crop, near_mask, far_mask)) {
+        show_empty_region();  // refused, with its error line
         return;
     }
-    depth_crop = mask_image.getPixels();
-    near_mask = mask_image.getPixels();
-    far_mask = mask_image.getPixels();
-
-    near_mask.threshold(near_threshold, true);
-    far_mask.threshold(far_threshold, false);
-    cv::bitwise_and(near_mask.getCvImage(), far_mask.getCvImage(), mask_image.getCvImage());
-    mask_image.flagImageChanged();
 
     contour_finder.findContours(mask_image, kMinimumBlobArea, work_width * work_height / 2, kMaximumBlobs, false,
                                 true);

@@ -1,7 +1,8 @@
 #pragma once
-// One zone's processing of a depth frame, call for call as a zone runs it: its own copy of the
-// frame, the region of interest, the cropped depth, the two threshold masks and their AND, then
-// the contour finder. Header-only so that the zone benchmark runs exactly this.
+// One zone's processing of a depth frame, step by step: its own copy of the frame, the region
+// of interest, the cropped depth, the two threshold masks and their AND, then the contour
+// finder. A zone does the middle steps in one pass (ofxCvCutDepthBand); these are the steps
+// that pass stands for.
 
 #include <opencv2/core.hpp>
 

@@ -19,9 +19,21 @@ public:
         return table_[distance < maxDistance ? distance : maxDistance];
     }
 
-    // One look-up per pixel.
+    // The grey level of every distance, as grey() gives it.
     void convert(const std::uint16_t* distances, std::uint8_t* greys, std::size_t count) const;
 
 private:
+    // The levels between the clipping planes computed rather than looked up, for whole frames:
+    // used only when it gives the table's level for every 16-bit distance, which build checks.
+    struct Ramp {
+        bool exact = false;
+        std::uint16_t farClip = 0;  // distances at or beyond it are 0
+        std::uint16_t span = 0;     // farClip − nearClip: distances at or within nearClip are 255
+        std::uint16_t factor = 0;   // ⌊255 × 2^16 / span⌋
+    };
+
+    static Ramp rampFor(int nearClip, int farClip);
+
     std::array<std::uint8_t, maxDistance + 1> table_{};
+    Ramp ramp_;
 };

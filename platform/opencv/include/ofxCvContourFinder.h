@@ -2,6 +2,7 @@
 // Finds the contours of an image whose foreground is every pixel that is not 0, and keeps those
 // within an area range, largest first, as blobs.
 
+#include <cstddef>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -25,6 +26,18 @@ public:
     int nBlobs = 0;
 
 private:
-    // A copy of the last input, the image OpenCV searches.
-    cv::Mat workingImage;
+    // Makes blobs hold count entries. The point lists of blobs dropped here wait in sparePoints
+    // for the next call that needs that many again, so that a steady scene allocates nothing.
+    void resizeBlobs(std::size_t count);
+
+    // The size of the last image searched, which draw scales from.
+    int searchedWidth = 0;
+    int searchedHeight = 0;
+
+    // Kept from call to call for their storage only.
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<float> areas;
+    std::vector<bool> holes;
+    std::vector<std::size_t> passed;
+    std::vector<std::vector<ofPoint>> sparePoints;
 };

@@ -6,5 +6,6 @@
 
 #include "ofxCvBlob.h"
 #include "ofxCvContourFinder.h"
+#include "ofxCvDepthBand.h"
 #include "ofxCvGrayscaleImage.h"
 #include "ofxCvImage.h"

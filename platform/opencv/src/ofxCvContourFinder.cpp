@@ -1,6 +1,7 @@
 #include "ofxCvContourFinder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
@@ -11,73 +12,82 @@ namespace {
 
 using Contour = std::vector<cv::Point>;
 
-// OpenCV 4 treats pixels on the image border as part of a contour; the finder wants them as
-// background, so that a region entirely in the band gives a contour one pixel inside its edge.
-void clearBorder(cv::Mat& image) {
-    image.row(0).setTo(0);
-    image.row(image.rows - 1).setTo(0);
-    image.col(0).setTo(0);
-    image.col(image.cols - 1).setTo(0);
-}
-
-ofxCvBlob makeBlob(const Contour& contour, float area) {
-    ofxCvBlob blob;
+void describeBlob(ofxCvBlob& blob, const Contour& contour, float area, bool hole) {
     blob.area = area;
     blob.length = float(cv::arcLength(contour, true));
     const cv::Rect box = cv::boundingRect(contour);
     blob.boundingRect = ofRectangle(float(box.x), float(box.y), float(box.width), float(box.height));
     const cv::Moments moments = cv::moments(contour);
-    if (moments.m00 != 0) {
-        blob.centroid = ofPoint(float(moments.m10 / moments.m00), float(moments.m01 / moments.m00));
-    }
-    // With the image's y axis pointing down, OpenCV traces outer boundaries with a negative
-    // oriented area and the boundaries of holes with a positive one.
-    blob.hole = cv::contourArea(contour, true) > 0;
-    blob.pts.reserve(contour.size());
+    blob.centroid = moments.m00 != 0
+                        ? ofPoint(float(moments.m10 / moments.m00), float(moments.m01 / moments.m00))
+                        : ofPoint();
+    blob.hole = hole;
+    blob.pts.clear();
     for (const cv::Point& point : contour) blob.pts.emplace_back(float(point.x), float(point.y));
     blob.nPts = int(blob.pts.size());
-    return blob;
 }
 
 }  // namespace
 
 int ofxCvContourFinder::findContours(ofxCvGrayscaleImage& input, int minArea, int maxArea, int nConsidered,
                                      bool bFindHoles, bool bUseApproximation) {
-    blobs.clear();
     nBlobs = 0;
     if (!input.isAllocated()) {
+        resizeBlobs(0);
         ofLogWarning("ofxCvContourFinder") << "findContours(): image not allocated";
-        workingImage.release();
+        searchedWidth = searchedHeight = 0;
         return 0;
     }
 
-    // copyTo reallocates the working copy only when the input's size differs.
-    input.getCvImage().copyTo(workingImage);
-    clearBorder(workingImage);
+    const cv::Mat& image = input.pixelsForReading();
+    searchedWidth = image.cols;
+    searchedHeight = image.rows;
+    // The border counts as background. OpenCV pads what it searches with a ring of 0 of its
+    // own, so searching the image inside the border, shifted back by one pixel, finds exactly
+    // the contours of a copy whose border was set to 0, without the copy.
+    if (image.cols > 2 && image.rows > 2) {
+        cv::findContours(image(cv::Rect(1, 1, image.cols - 2, image.rows - 2)), contours,
+                         bFindHoles ? cv::RETR_LIST : cv::RETR_EXTERNAL,
+                         bUseApproximation ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE, cv::Point(1, 1));
+    } else {
+        contours.clear();
+    }
 
-    std::vector<Contour> contours;
-    cv::findContours(workingImage, contours, bFindHoles ? cv::RETR_LIST : cv::RETR_EXTERNAL,
-                     bUseApproximation ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
-
-    std::vector<float> areas(contours.size());
-    std::vector<std::size_t> passed;
+    areas.resize(contours.size());
+    holes.resize(contours.size());
+    passed.clear();
     for (std::size_t i = 0; i < contours.size(); ++i) {
-        areas[i] = float(cv::contourArea(contours[i], false));
+        // With the image's y axis pointing down, OpenCV traces outer boundaries with a negative
+        // oriented area and the boundaries of holes with a positive one.
+        const double oriented = cv::contourArea(contours[i], true);
+        areas[i] = float(std::fabs(oriented));
+        holes[i] = oriented > 0;
         if (areas[i] > float(minArea) && areas[i] < float(maxArea)) passed.push_back(i);
     }
     std::sort(passed.begin(), passed.end(), [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
 
     const std::size_t kept = std::min(passed.size(), std::size_t(std::max(nConsidered, 0)));
-    blobs.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) blobs.push_back(makeBlob(contours[passed[i]], areas[passed[i]]));
+    resizeBlobs(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const std::size_t contour = passed[i];
+        describeBlob(blobs[i], contours[contour], areas[contour], holes[contour]);
+    }
     nBlobs = int(blobs.size());
     return nBlobs;
 }
 
+void ofxCvContourFinder::resizeBlobs(std::size_t count) {
+    if (sparePoints.size() < blobs.size()) sparePoints.resize(blobs.size());
+    for (std::size_t i = count; i < blobs.size(); ++i) sparePoints[i] = std::move(blobs[i].pts);
+    const std::size_t before = blobs.size();
+    blobs.resize(count);
+    for (std::size_t i = before; i < count && i < sparePoints.size(); ++i) blobs[i].pts = std::move(sparePoints[i]);
+}
+
 void ofxCvContourFinder::draw(float x, float y, float w, float h) const {
     if (blobs.empty()) return;
-    const float scaleX = workingImage.cols != 0 ? w / float(workingImage.cols) : 1.0f;
-    const float scaleY = workingImage.rows != 0 ? h / float(workingImage.rows) : 1.0f;
+    const float scaleX = searchedWidth != 0 ? w / float(searchedWidth) : 1.0f;
+    const float scaleY = searchedHeight != 0 ? h / float(searchedHeight) : 1.0f;
 
     ofPushStyle();
     ofPushMatrix();

@@ -4,10 +4,10 @@
 
 #include "ofLog.h"
 
-void ofxCvGrayscaleImage::setFromPixels(const unsigned char* data, int w, int h) {
+bool ofxCvGrayscaleImage::takeSizeForOverwrite(int w, int h) {
     if (w <= 0 || h <= 0) {
         ofLogError("ofxCvGrayscaleImage") << "setFromPixels(): width and height are zero";
-        return;
+        return false;
     }
     if (w != getWidth() || h != getHeight()) {
         // This notice's module is spelled "ofxCvGrayScaleImage", the error's above
@@ -18,6 +18,12 @@ void ofxCvGrayscaleImage::setFromPixels(const unsigned char* data, int w, int h)
         }
         allocate(w, h);
     }
+    prepareForOverwrite();
+    return true;
+}
+
+void ofxCvGrayscaleImage::setFromPixels(const unsigned char* data, int w, int h) {
+    if (!takeSizeForOverwrite(w, h)) return;
     cv::Mat(h, w, CV_8UC1, const_cast<unsigned char*>(data)).copyTo(cvImage);
     flagImageChanged();
 }
@@ -32,6 +38,7 @@ void ofxCvGrayscaleImage::threshold(int level, bool invert) {
         ofLogWarning("ofxCvGrayscaleImage") << "threshold(): image not allocated";
         return;
     }
+    prepareForUpdate();
     // On 8-bit images OpenCV already treats a level below 0 as "every pixel above" and one of
     // 255 or more as "none above", so out-of-range levels need no clamping here.
     cv::threshold(cvImage, cvImage, level, 255, invert ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY);

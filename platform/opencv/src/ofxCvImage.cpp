@@ -21,13 +21,27 @@ cv::Mat wrap(ofPixels& pixels) {
     return cv::Mat(pixels.getHeight(), pixels.getWidth(), CV_8UC(pixels.getNumChannels()), pixels.getData());
 }
 
+// Nothing but this image holds the buffer: no other image, and no cv::Mat taken from it.
+bool heldAlone(const cv::Mat& image) { return image.u == nullptr || image.u->refcount == 1; }
+
 }  // namespace
 
+// A frame handed to each of many readers costs no copy: the copy takes a share of the pixels,
+// and whichever side writes first gets a buffer of its own (prepareForUpdate,
+// prepareForOverwrite). Pixels that a cv::Mat outside the images also holds, or that are lent
+// out for a write not yet flagged, are copied at once, since such a write would reach both.
 ofxCvImage::ofxCvImage(const ofxCvImage& other)
     : bAllocated(other.bAllocated),
-      cvImage(other.cvImage.clone()),
-      channelCount(other.channelCount),
-      roi(0, 0, cvImage.cols, cvImage.rows) {}
+      channelCount(other.channelCount) {
+    if (other.clearingOwed) {
+        cvImage = cv::Mat::zeros(other.cvImage.size(), other.cvImage.type());
+    } else if (heldAlone(other.cvImage) && !other.lentForWriting) {
+        cvImage = other.cvImage;
+    } else {
+        cvImage = other.cvImage.clone();
+    }
+    roi = cv::Rect(0, 0, cvImage.cols, cvImage.rows);
+}
 
 ofxCvImage& ofxCvImage::operator=(const ofxCvImage& other) {
     if (this == &other) return *this;
@@ -35,7 +49,16 @@ ofxCvImage& ofxCvImage::operator=(const ofxCvImage& other) {
         release();
         return *this;
     }
-    other.cvImage.copyTo(cvImage);
+    if (other.clearingOwed) {
+        if (cvImage.size() != other.cvImage.size() || !heldAlone(cvImage)) {
+            cvImage = cv::Mat(other.cvImage.size(), other.cvImage.type());
+        }
+        clearingOwed = true;
+    } else {
+        if (!heldAlone(cvImage)) cvImage.release();
+        other.cvImage.copyTo(cvImage);
+        clearingOwed = false;
+    }
     bAllocated = true;
     resetROI();
     flagImageChanged();
@@ -47,15 +70,17 @@ void ofxCvImage::allocate(int w, int h) {
         ofLogError("ofxCvImage") << "allocate(): width and height must be positive, got " << w << " " << h;
         return;
     }
-    if (bAllocated) {
-        ofLogVerbose("ofxCvImage") << "allocate(): reallocating";
-        release();
+    if (bAllocated) ofLogVerbose("ofxCvImage") << "allocate(): reallocating";
+    // A buffer of the right size that nothing else holds is used again. The pixel store and
+    // the texture follow the image's size on their next use.
+    if (cvImage.rows != h || cvImage.cols != w || !heldAlone(cvImage)) {
+        cvImage.release();
+        cvImage.create(h, w, CV_8UC(channelCount));
     }
-    // Black rather than whatever memory held, so an image shows and counts nothing until written.
-    cvImage.create(h, w, CV_8UC(channelCount));
-    cvImage.setTo(0);
-    pixels.allocate(w, h, channelCount);
-    texture.allocate(w, h, channelCount);
+    // Black rather than whatever memory held, so an image shows and counts nothing until
+    // written; the black itself is written when first needed, unless every pixel is
+    // overwritten before.
+    clearingOwed = true;
     bAllocated = true;
     resetROI();
     flagImageChanged();
@@ -68,7 +93,41 @@ void ofxCvImage::release() {
     texture.clear();
     roi = cv::Rect();
     bAllocated = false;
+    clearingOwed = false;
     flagImageChanged();
+}
+
+bool ofxCvImage::sharesPixels() const { return !heldAlone(cvImage); }
+
+void ofxCvImage::settleClearing() {
+    if (!clearingOwed) return;
+    cvImage.setTo(0);
+    clearingOwed = false;
+}
+
+void ofxCvImage::prepareForUpdate() {
+    if (sharesPixels()) cvImage = cvImage.clone();
+    settleClearing();
+}
+
+void ofxCvImage::prepareForOverwrite() {
+    if (sharesPixels()) {
+        const cv::Size size = cvImage.size();
+        cvImage.release();
+        cvImage.create(size, CV_8UC(channelCount));
+    }
+    clearingOwed = false;
+}
+
+const cv::Mat& ofxCvImage::pixelsForReading() {
+    settleClearing();
+    return cvImage;
+}
+
+cv::Mat& ofxCvImage::getCvImage() {
+    prepareForUpdate();
+    lentForWriting = true;
+    return cvImage;
 }
 
 void ofxCvImage::setROI(int x, int y, int w, int h) {
@@ -100,7 +159,7 @@ ofPixels& ofxCvImage::getPixels() {
         if (pixels.getWidth() != cvImage.cols || pixels.getHeight() != cvImage.rows) {
             pixels.allocate(cvImage.cols, cvImage.rows, channelCount);
         }
-        if (!cvImage.empty()) cvImage.copyTo(wrap(pixels));
+        if (!cvImage.empty()) pixelsForReading().copyTo(wrap(pixels));
         pixelsDirty = false;
     }
     return pixels;
@@ -114,7 +173,7 @@ ofPixels& ofxCvImage::getRoiPixels() {
             if (roiPixels.getWidth() != roi.width || roiPixels.getHeight() != roi.height) {
                 roiPixels.allocate(roi.width, roi.height, channelCount);
             }
-            cvImage(roi).copyTo(wrap(roiPixels));
+            pixelsForReading()(roi).copyTo(wrap(roiPixels));
         }
         roiPixelsDirty = false;
     }
@@ -122,6 +181,7 @@ ofPixels& ofxCvImage::getRoiPixels() {
 }
 
 void ofxCvImage::flagImageChanged() {
+    lentForWriting = false;
     pixelsDirty = true;
     roiPixelsDirty = true;
     textureDirty = true;
@@ -133,9 +193,11 @@ void ofxCvImage::updateTexture() {
         return;
     }
     if (!textureDirty) return;
-    // Rows are packed already unless someone put a view of another image in place.
-    const unsigned char* data = cvImage.isContinuous() ? cvImage.data : getPixels().getData();
-    texture.loadData(data, cvImage.cols, cvImage.rows, channelCount);
+    // Rows are packed already unless someone put a view of another image in place. The texture
+    // takes the image's size here, on its first upload after a change of size.
+    const cv::Mat& image = pixelsForReading();
+    const unsigned char* data = image.isContinuous() ? image.data : getPixels().getData();
+    texture.loadData(data, image.cols, image.rows, channelCount);
     textureDirty = false;
 }
 
