@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -291,6 +292,95 @@ bool commit_field_text(AppRun& run, int x, int y, const std::string& text) {
     }
     keys.push_back("Return");
     return run.click(x, y) && run.keys(keys);
+}
+
+void launch_through(const Installation& installation, const std::vector<std::string>& command) {
+    const auto launcher = installation.binary();
+    auto real = launcher;
+    real += "-real";
+    std::filesystem::rename(launcher, real);
+    // Single quotes keep every word as it is; a single quote inside one is closed, escaped, reopened.
+    auto quoted = [](const std::string& word) {
+        std::string text = "'";
+        for (const char character : word) text += character == '\'' ? std::string("'\\''") : std::string(1, character);
+        return text + "'";
+    };
+    std::string script = "#!/bin/sh\nexec";
+    for (const auto& word : command) script += " " + quoted(word);
+    script += " " + quoted(real.string()) + " \"$@\"\n";
+    write_file(launcher, script);
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+}
+
+namespace {
+
+// The inodes of the process's sockets, from its descriptors' links "socket:[inode]".
+std::vector<std::string> socket_inodes(pid_t pid) {
+    std::vector<std::string> inodes;
+    std::error_code error;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        if (!unreadable && target.starts_with("socket:[") && target.ends_with("]"))
+            inodes.push_back(target.substr(8, target.size() - 9));
+    }
+    return inodes;
+}
+
+// An address of /proc/net/tcp and its kin, "0100007F:1F90", as text; the hex digits hold the
+// address in 32-bit words as the host stores them.
+std::string endpoint_text(const std::string& hex, bool ipv6) {
+    const auto colon = hex.find(':');
+    if (colon == std::string::npos) return hex;
+    const std::string address_hex = hex.substr(0, colon);
+    const unsigned long port = std::stoul(hex.substr(colon + 1), nullptr, 16);
+    unsigned char bytes[16]{};
+    for (std::size_t word = 0; word < address_hex.size() / 8 && word < 4; ++word) {
+        const auto value = std::uint32_t(std::stoul(address_hex.substr(word * 8, 8), nullptr, 16));
+        std::memcpy(bytes + 4 * word, &value, sizeof value);
+    }
+    char text[INET6_ADDRSTRLEN]{};
+    ::inet_ntop(ipv6 ? AF_INET6 : AF_INET, bytes, text, sizeof text);
+    return ipv6 ? "[" + std::string(text) + "]:" + std::to_string(port) : std::string(text) + ":" + std::to_string(port);
+}
+
+bool port_is_zero(const std::string& hex) { return hex.ends_with(":0000"); }
+
+}  // namespace
+
+std::vector<std::string> listening_sockets(pid_t pid) {
+    const auto inodes = socket_inodes(pid);
+    auto owned = [&](const std::string& inode) { return std::find(inodes.begin(), inodes.end(), inode) != inodes.end(); };
+    const std::string net = "/proc/" + std::to_string(pid) + "/net/";
+    std::vector<std::string> found;
+    for (const std::string table : {"tcp", "tcp6", "udp", "udp6"}) {
+        const bool ipv6 = table.ends_with('6'), tcp = table.starts_with("tcp");
+        const auto lines = lines_of(read_file(net + table));
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::istringstream fields(lines[i]);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+                continue;
+            if (!owned(inode)) continue;
+            // TCP 0A is LISTEN; a UDP socket with a port of its own and no peer takes any sender's datagrams.
+            const bool waiting = tcp ? state == "0A" : !port_is_zero(local) && port_is_zero(remote);
+            if (waiting) found.push_back(table + " " + endpoint_text(local, ipv6));
+        }
+    }
+    const auto unix_lines = lines_of(read_file(net + "unix"));
+    for (std::size_t i = 1; i < unix_lines.size(); ++i) {
+        std::istringstream fields(unix_lines[i]);
+        std::string slot, references, protocol, flags, type, state, inode, path;
+        if (!(fields >> slot >> references >> protocol >> flags >> type >> state >> inode)) continue;
+        fields >> path;
+        constexpr unsigned long accepting_connections = 0x10000;  // __SO_ACCEPTCON
+        if (owned(inode) && (std::stoul(flags, nullptr, 16) & accepting_connections) != 0)
+            found.push_back("unix " + (path.empty() ? "(unnamed)" : path));
+    }
+    return found;
 }
 
 }  // namespace app_harness

@@ -142,4 +142,14 @@ Scene repeated_scene(const std::vector<std::uint8_t>& frame, int frames = 1);
 // letters, digits, blanks and "._-/"; false for another character or when the input fails.
 bool commit_field_text(AppRun& run, int x, int y, const std::string& text);
 
+// Puts a launcher in the binary's place that runs the real binary (moved beside it, so that its
+// data folder stays the installation's) through command, e.g. {"setpriv", "--inh-caps=-all"}:
+// a wrapper that execs what follows it keeps the process id, so the window is still found.
+void launch_through(const Installation& installation, const std::vector<std::string>& command);
+
+// The sockets of process pid that wait for peers: TCP sockets in the listening state, UDP
+// sockets bound but not connected to a peer, and listening Unix sockets, each described as
+// "tcp 127.0.0.1:5000" or "udp6 [::]:5353" or "unix @name"; empty when it has none.
+std::vector<std::string> listening_sockets(pid_t pid);
+
 }  // namespace app_harness

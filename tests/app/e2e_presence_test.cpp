@@ -115,7 +115,9 @@ TEST_F(PresenceMessage, EachDeliveredDepthFrameGivesOneDatagramWithEveryZonesCou
     SimulatedKinect kinect;
     kinect.devices = "A00000001:frames=" + std::to_string(kFrames);
     kinect.depth_scene = repeated_scene(room());
-    kinect.frames_per_second = 5;  // far slower than the 60 Hz main loop: no frame is overtaken
+    // A frame every 500 ms: even a main loop slowed many times over (a sanitizer build, a loaded
+    // machine) takes each one before the next replaces it.
+    kinect.frames_per_second = 2;
     AppRun run(installation_, x_server_, kinect);
 
     // The device falls silent after its last frame: a second and a half without a datagram,

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,9 @@ void install_signal_handlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGABRT}) sigaction(signal_number, &action, nullptr);
+    // A write past a file-size limit (ulimit -f) would otherwise end the run; ignored, the write
+    // fails with EFBIG instead, and a save reports that and leaves the old file as it was.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 struct Window {
@@ -400,6 +404,10 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
         ofLogWarning(kModule) << "ofSetupOpenGL(): the window is already open";
         return;
     }
+    // Image buffers of a few hundred KB come and go at every zone set-up, for weeks. With glibc's
+    // threshold fixed, each is mapped on its own and handed back when freed, rather than the
+    // threshold rising and the heap growing in pieces that it keeps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     glfwSetErrorCallback(report_glfw_error);
     if (!glfwInit()) fail_to_open("the window system is not available (is DISPLAY set?)");
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
