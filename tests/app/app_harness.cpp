@@ -31,16 +31,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 // A settings file as a save writes it: the members sorted, four blanks a level, no final newline.
 std::string settings_document(const std::string& panel, const std::vector<std::pair<std::string, std::string>>& members) {
     nlohmann::json inner = nlohmann::json::object();

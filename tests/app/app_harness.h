@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scene_file.h"
@@ -23,6 +24,17 @@ using window_harness::PrivateXServer;
 using window_harness::SavedFrame;
 using window_harness::TempFolder;
 using window_harness::XWindow;
+
+// Polls the condition every 20 ms until it holds; false when the timeout passes first.
+template <class Condition>
+bool wait_until(Condition condition, std::chrono::milliseconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
 
 // The application's copy under a root of its own: root/bin/app/kinect_zones, and its data
 // folder root/data, empty, as a fresh checkout has it.

@@ -28,16 +28,6 @@ constexpr int kZoneHeaderY = 409;
 // One person in the left half, which every zone watches by default; the wall lies beyond every band.
 std::vector<std::uint8_t> person_on_the_left() { return depth_frame(3500, {{100, 140, 60, 200, 1500}}); }
 
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 enum class BadFile { Folder, Word, BrokenOff };
 
 const char* name_of(BadFile bad) {

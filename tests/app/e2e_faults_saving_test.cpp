@@ -39,16 +39,6 @@ std::string save_failure_line(const std::string& file, const std::string& reason
     return "[ error ] ofSavePrettyJson: Error saving json to " + file + ": " + reason;
 }
 
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // A small tmpfs over a folder, gone again with the object.
 class SmallFileSystem {
 public:

@@ -48,16 +48,6 @@ std::string reconnection_try_line(int number) {
            std::to_string(number);
 }
 
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 struct Streams {
     bool colour;  // RGB_enabled, so the colour stream runs too
 };

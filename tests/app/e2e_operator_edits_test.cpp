@@ -58,16 +58,6 @@ std::string out_of_range_port_line(const std::string& port) {
 // width onto 1..16, truncated.
 int zone_ammount_at(int x) { return 1 + (x - kPanelLeft) * (16 - 1) / kPanelWidth; }
 
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // The next presence message to reach the receiver, after those already waiting were dropped.
 std::optional<std::vector<std::int32_t>> next_presence(UdpReceiver& receiver) {
     receiver.drain();

@@ -68,16 +68,6 @@ std::string missing_file_line(const std::string& path) {
     return "[ error ] ofLoadJson: Error loading json from " + path + ": file doesn't exist";
 }
 
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 std::vector<std::string> lines_after(const std::vector<std::string>& lines, std::size_t first) {
     return first < lines.size() ? std::vector<std::string>(lines.begin() + std::ptrdiff_t(first), lines.end())
                                 : std::vector<std::string>{};
