@@ -10,6 +10,12 @@ packages=(
   libglfw3-dev libglew-dev libgl-dev
   libstb-dev fonts-dejavu-core
   xvfb xdotool x11-utils liblo-tools libx11-dev
+  # the fuzz build (scripts/fuzz.sh): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
+  # the sanitizer runs keep Mesa's software driver loaded (scripts/sanitize.sh)
+  libgl1-mesa-dri
+  # the soak run counts the messages sent (scripts/soak.sh)
+  strace
 )
 
 missing=()

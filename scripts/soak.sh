@@ -19,6 +19,7 @@ build=$(realpath -m "${KZ_BUILD_DIR:-$root/build}")
 fps=30
 edit_every_seconds=5
 
+"$root/scripts/install-deps.sh"
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! built=$(cmake --build "$build" --target kinect_zones kz_simfreenect make_scene 2>&1); then
   echo "$built" >&2

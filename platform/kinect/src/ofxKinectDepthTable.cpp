@@ -20,7 +20,11 @@ inline std::uint8_t rampLevel(std::uint16_t distance, std::uint16_t farClip, std
     return std::uint8_t(estimate + (remainder >= span ? 1 : 0));
 }
 
+// ThreadSanitizer's runtime is not up yet when the loader runs a clone's resolver, so a
+// thread-sanitized build keeps the one default version.
+#ifndef __SANITIZE_THREAD__
 __attribute__((target_clones("avx2", "default")))
+#endif
 void convertOverRamp(const std::uint16_t* __restrict distances, std::uint8_t* __restrict greys, std::size_t count,
                      std::uint16_t farClip, std::uint16_t span, std::uint16_t factor) {
     for (std::size_t i = 0; i < count; ++i) greys[i] = rampLevel(distances[i], farClip, span, factor);

@@ -19,7 +19,11 @@ BandCut bandCut(int nearLevel, int farLevel) {
             std::uint8_t(std::clamp(farLevel, 0, 255)), std::uint8_t(farLevel < 0 ? 0xFF : 0)};
 }
 
+// ThreadSanitizer's runtime is not up yet when the loader runs a clone's resolver, so a
+// thread-sanitized build keeps the one default version.
+#ifndef __SANITIZE_THREAD__
 __attribute__((target_clones("avx2", "default")))
+#endif
 void cutRow(const std::uint8_t* levels, int width, BandCut cut, std::uint8_t* __restrict crop,
             std::uint8_t* __restrict nearMask, std::uint8_t* __restrict farMask, std::uint8_t* __restrict band) {
     for (int x = 0; x < width; ++x) {
