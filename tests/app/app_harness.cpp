@@ -84,17 +84,19 @@ std::string zone_settings(const std::string& zone_name, const std::vector<std::p
     return settings_document(zone_name, members);
 }
 
-UdpReceiver::UdpReceiver() {
+UdpReceiver::UdpReceiver(int port) {
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0) throw std::runtime_error("cannot make a UDP socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("cannot bind a UDP socket on loopback");
+    address.sin_port = htons(std::uint16_t(port));
     socklen_t length = sizeof address;
-    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(socket_);
+        throw std::runtime_error("cannot bind a UDP socket on 127.0.0.1:" + std::to_string(port));
+    }
     port_ = ntohs(address.sin_port);
 }
 
@@ -126,6 +128,16 @@ std::vector<std::string> UdpReceiver::receive_until_quiet(std::chrono::milliseco
 void UdpReceiver::drain() {
     while (receive(0ms)) {
     }
+}
+
+int UdpReceiver::unused_port() { return UdpReceiver().port(); }
+
+std::vector<std::string> missing_zone_file_lines() {
+    std::vector<std::string> lines;
+    for (int zone = 1; zone <= 16; ++zone)
+        lines.push_back("[ error ] ofLoadJson: Error loading json from data/change_me/0_" + std::to_string(zone) +
+                        ".json: file doesn't exist");
+    return lines;
 }
 
 std::string presence_datagram(const std::vector<std::int32_t>& counts) {

@@ -66,7 +66,9 @@ std::string zone_settings(const std::string& zone_name, const std::vector<std::p
 // A UDP socket bound to 127.0.0.1 on a port the system picks: where the application sends.
 class UdpReceiver {
 public:
-    UdpReceiver();
+    UdpReceiver() : UdpReceiver(0) {}
+    // On a port the test chose (0: the system picks one); throws when it cannot be bound.
+    explicit UdpReceiver(int port);
     ~UdpReceiver();
     UdpReceiver(const UdpReceiver&) = delete;
     UdpReceiver& operator=(const UdpReceiver&) = delete;
@@ -79,10 +81,16 @@ public:
     // Drops whatever has arrived so far.
     void drain();
 
+    // A loopback port nothing is bound to at this moment: the system picks it, then it is freed.
+    static int unused_port();
+
 private:
     int socket_ = -1;
     int port_ = 0;
 };
+
+// The missing-file lines of the 16 zone files of calibration change_me, Kinect 0, in zone order.
+std::vector<std::string> missing_zone_file_lines();
 
 // The presence message "/zones/presence" with these counts, byte for byte as it goes on the wire.
 std::string presence_datagram(const std::vector<std::int32_t>& counts);

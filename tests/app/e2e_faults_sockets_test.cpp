@@ -4,14 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,65 +18,6 @@ using window_harness::count_of;
 
 const std::string kSerial = "A00000001";
 constexpr int kFieldX = 150, kOscPortRowY = 91;
-
-// A UDP socket on loopback at a port chosen by the test, which may have been used before: the
-// receiver the operator starts after the application.
-class ReceiverOnPort {
-public:
-    explicit ReceiverOnPort(int port) {
-        socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (socket_ < 0) throw std::runtime_error("cannot make a UDP socket");
-        const sockaddr_in address = loopback(port);
-        if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(socket_);
-            throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
-        }
-    }
-    ~ReceiverOnPort() { ::close(socket_); }
-    ReceiverOnPort(const ReceiverOnPort&) = delete;
-    ReceiverOnPort& operator=(const ReceiverOnPort&) = delete;
-
-    std::optional<std::string> receive(std::chrono::milliseconds timeout) {
-        pollfd waiting{socket_, POLLIN, 0};
-        if (::poll(&waiting, 1, int(timeout.count())) <= 0) return std::nullopt;
-        std::string bytes(65536, '\0');
-        const ssize_t size = ::recv(socket_, bytes.data(), bytes.size(), 0);
-        if (size < 0) return std::nullopt;
-        bytes.resize(std::size_t(size));
-        return bytes;
-    }
-
-    // A port nothing is bound to at this moment: the system picks it, the socket goes again.
-    static int unused_port() {
-        const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(0);
-        socklen_t length = sizeof address;
-        const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                           ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        ::close(probe);
-        return bound ? ntohs(address.sin_port) : 0;
-    }
-
-private:
-    static sockaddr_in loopback(int port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(std::uint16_t(port));
-        return address;
-    }
-
-    int socket_ = -1;
-};
-
-// What a start with an application settings file and no zone file logs on standard error.
-std::vector<std::string> missing_zone_file_lines() {
-    std::vector<std::string> lines;
-    for (int zone = 1; zone <= 16; ++zone)
-        lines.push_back("[ error ] ofLoadJson: Error loading json from data/change_me/0_" + std::to_string(zone) +
-                        ".json: file doesn't exist");
-    return lines;
-}
 
 class NetworkFaults : public ::testing::Test {
 protected:
@@ -121,13 +55,13 @@ protected:
 };
 
 TEST_F(NetworkFaults, SendsToAPortWhereNothingListensGoOnSilentlyAndAReceiverStartedLaterGetsTheNextFrames) {
-    const int port = ReceiverOnPort::unused_port();
+    const int port = UdpReceiver::unused_port();
     ASSERT_NE(port, 0);
     ASSERT_NO_FATAL_FAILURE(start(port));
     // Each send into nothing makes the kernel answer "port unreachable", which the next send meets.
     ASSERT_TRUE(frames_pass(30)) << log();
 
-    std::optional<ReceiverOnPort> receiver;
+    std::optional<UdpReceiver> receiver;
     receiver.emplace(port);
     const auto first = receiver->receive(10s);
     ASSERT_TRUE(first) << "nothing reached the receiver started mid-run\n" << log();

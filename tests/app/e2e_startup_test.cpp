@@ -13,15 +13,6 @@ namespace {
 
 using namespace app_harness;
 
-// The zone files of a first start, each as a missing-file line, zones 1 to 16 in order.
-std::vector<std::string> missing_zone_file_lines() {
-    std::vector<std::string> lines;
-    for (int zone = 1; zone <= 16; ++zone)
-        lines.push_back("[ error ] ofLoadJson: Error loading json from data/change_me/0_" + std::to_string(zone) +
-                        ".json: file doesn't exist");
-    return lines;
-}
-
 // A device that opens but delivers nothing: without a settings file the messages would go to the
 // default port 54321, which lies in the range the kernel hands out to other tests' receivers.
 SimulatedKinect silent_device() {
